@@ -85,6 +85,18 @@ struct Options {
     // all the processors the process may use. (Solving many problems at once, one per thread,
     // wants 1.)
     std::optional<unsigned> threads;
+
+    // The error bound of measured distances: a distance d may stand for any true distance
+    // within b(d) = tolerance + floor(relativeTolerance * d) of it. With both 0 (the default)
+    // the distances are exact and the solve is the program's search. Otherwise a point set
+    // fits when its pairwise distances can be matched one to one with the measured values,
+    // each within the bound of its value; a solve reports every fit, up to near-copies: two
+    // reported solutions differ somewhere by more than the largest bound, and each stands for
+    // the fits of its matching by the one whose largest deviation is smallest (the lowest
+    // positions where several are). relativeTolerance is a fraction, from 0 to below 1; a
+    // bound that reaches the largest distance lets every set fit and is refused.
+    std::uint64_t tolerance = 0;
+    double relativeTolerance = 0.0;
 };
 
 // ---- Result -------------------------------------------------------------------------------
@@ -111,6 +123,10 @@ struct Result {
     // check of the distances to the end of the search, building their table included; taking
     // the distances in from the caller is not counted.
     std::uint64_t microseconds = 0;
+    // For each solution, in the same order, its largest deviation: the smallest D for which
+    // its distances can be matched one to one with the measured values, each within D and
+    // within the value's bound. 0 for every solution of exact distances.
+    std::vector<std::uint64_t> deviations;
 };
 
 // ---- Errors -------------------------------------------------------------------------------
@@ -124,7 +140,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// An option out of its range: a maxSolutions or maxNodes of 0.
+// An option out of its range: a maxSolutions or maxNodes of 0, a relativeTolerance outside
+// [0, 1), or an error bound that reaches the largest distance.
 class InvalidOption : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
