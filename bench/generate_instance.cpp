@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: MIT
 // Writes the problem line of a generated instance to standard output.
 // Usage: generate_instance FAMILY ARGS... [--points]
-// With --points it writes the point set instead, one line, blank-separated.
+// With --points it writes the point set instead, one line, blank-separated. The noisy
+// families write their measured values, ascending; with --points, the true points.
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "noisy_instance.hpp"
 #include "support/InstanceGenerator.hpp"
+
+namespace {
+
+void writeLine(std::ostream& out, const std::vector<std::uint64_t>& values) {
+    std::string line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) line += ' ';
+        line += std::to_string(values[i]);
+    }
+    line += '\n';
+    out << line;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -17,6 +33,13 @@ int main(int argc, char** argv) {
         words.pop_back();
     }
     try {
+        if (!words.empty() && spanfold::bench::isNoisyFamily(words[0])) {
+            const auto instance = spanfold::bench::makeNoisyFamily(words);
+            std::ios::sync_with_stdio(false);
+            writeLine(std::cout, points ? instance.points : instance.problem());
+            std::cout.flush();
+            return std::cout ? 0 : 1;
+        }
         const auto set = spanfold::testing::makeFamily(words);
         std::ios::sync_with_stdio(false);
         if (points) {
@@ -31,7 +54,9 @@ int main(int argc, char** argv) {
         std::cerr << "generate_instance: " << e.what() << "\n"
                   << "usage: generate_instance random N RANGE SEED | zhang K SEED [EPS [W]] |\n"
                      "       zhang-union K SEED | zhang-perturbed K SEED | homometric A B SEED |\n"
-                     "       duplicates N SEED | mirror N RANGE SEED [--points]\n";
+                     "       duplicates N SEED | mirror N RANGE SEED |\n"
+                     "       noisy N SPAN SIGMA INDEX [SEED] | noisy-uniform N SPAN E INDEX [SEED]"
+                     " [--points]\n";
         return 2;
     }
 }
