@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The Python module spanfold: a thin layer over the library's interface
-// (include/spanfold/spanfold.hpp). It turns Python's values into the library's, solves without
-// the interpreter's lock, so that other threads run on and several solves run at once, and
-// hands back a small result object whose printed form a person can read.
+// The compiled part of the Python package spanfold, spanfold._spanfold: a thin layer over the
+// library's interface (include/spanfold/spanfold.hpp), which the package's __init__.py
+// re-exports. It turns Python's values into the library's, solves without the interpreter's
+// lock, so that other threads run on and several solves run at once, and hands back a small
+// result object whose printed form a person can read.
 //
 // The library's errors come out as Python's by pybind11's standard translation of their
 // standard bases: InvalidInput and InvalidOption as ValueError, TimerUnavailable as
@@ -15,6 +16,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,12 @@ namespace {
 
 // A solve's outcome as Python sees it.
 struct PyResult {
-    py::list solutions;  // of tuples of int
+    py::list solutions;   // of tuples of int
+    py::list deviations;  // of int, one per solution
     std::uint64_t visitedNodes;
     py::object stoppedBy;  // None or the name of the limit
     std::uint64_t microseconds;
+    bool tolerant;  // an error bound was given: the printed form shows the deviations
 };
 
 py::object stopReasonName(StopReason reason) {
@@ -69,12 +73,77 @@ std::optional<std::uint32_t> countOption(py::handle value, const char* name, std
     return static_cast<std::uint32_t>(count);
 }
 
+// The absolute error bound: an integer from 0 to 18446744073709551615.
+std::uint64_t toleranceOption(py::handle value) {
+    const char* range = "tolerance must be an integer from 0 to 18446744073709551615";
+    if (!PyIndex_Check(value.ptr())) throw py::type_error(range);
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) throw py::error_already_set();
+    const unsigned long long bound = PyLong_AsUnsignedLongLong(index.ptr());
+    if (bound == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
+        // A negative integer or one past 64 bits.
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        throw py::value_error(range);
+    }
+    return bound;
+}
+
+// The relative error bound: a real number from 0 to below 1, given as an int, a float or
+// anything else that converts to float the way float() converts numbers (a NumPy scalar, a
+// Fraction). A bool is refused: True would be read as 1, and False is more likely a mistake
+// than a bound. Strings are refused too, which float() would parse.
+double relativeToleranceOption(py::handle value) {
+    const char* range = "relative_tolerance must be a real number from 0 to below 1";
+    if (PyBool_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr())) {
+        throw py::type_error(range);
+    }
+    const double fraction = PyFloat_AsDouble(value.ptr());
+    if (fraction == -1.0 && PyErr_Occurred() != nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+            PyErr_Clear();
+            throw py::type_error(range);
+        }
+        // An integer too large for a float.
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        throw py::value_error(range);
+    }
+    // NaN fails both comparisons and is refused with the rest.
+    if (!(fraction >= 0.0 && fraction < 1.0)) throw py::value_error(range);
+    return fraction;
+}
+
+// One deviation per solution. A library that measures none while the distances are exact
+// gives zeros; any other count than one per solution would pair solutions with the wrong
+// deviations, and is reported rather than passed on.
+py::list deviationsOf(const Result& result, const Options& options) {
+    const bool exact = options.tolerance == 0 && options.relativeTolerance == 0.0;
+    py::list deviations(result.solutions.size());
+    if (result.deviations.empty() && exact) {
+        for (std::size_t i = 0; i < result.solutions.size(); ++i) deviations[i] = py::int_(0);
+        return deviations;
+    }
+    if (result.deviations.size() != result.solutions.size()) {
+        throw std::runtime_error("the library gave " + std::to_string(result.deviations.size()) +
+                                 " deviations for " + std::to_string(result.solutions.size()) +
+                                 " solutions");
+    }
+    for (std::size_t i = 0; i < result.deviations.size(); ++i) {
+        deviations[i] = py::int_(result.deviations[i]);
+    }
+    return deviations;
+}
+
 PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handle maxNodes,
-                        py::handle seed, py::handle threads) {
+                        py::handle seed, py::handle threads, py::handle tolerance,
+                        py::handle relativeTolerance) {
     Options options{.maxSolutions = countOption(maxSolutions, "max_solutions", 1),
                     .maxNodes = countOption(maxNodes, "max_nodes", 1),
                     .seed = countOption(seed, "seed", 0),
-                    .threads = countOption(threads, "threads", 1)};
+                    .threads = countOption(threads, "threads", 1),
+                    .tolerance = toleranceOption(tolerance),
+                    .relativeTolerance = relativeToleranceOption(relativeTolerance)};
     const std::vector<std::uint64_t> values = unsignedValues(distances, "distances");
     InterruptPoll poll;
     options.progress = [&poll](std::uint64_t visitedNodes, std::uint64_t solutions) {
@@ -86,8 +155,12 @@ PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handl
         result = solve(values, options);
     }
     poll.raiseIfInterrupted();
-    PyResult converted{py::list(), result.visitedNodes, stopReasonName(result.stoppedBy),
-                       result.microseconds};
+    PyResult converted{.solutions = py::list(),
+                       .deviations = deviationsOf(result, options),
+                       .visitedNodes = result.visitedNodes,
+                       .stoppedBy = stopReasonName(result.stoppedBy),
+                       .microseconds = result.microseconds,
+                       .tolerant = options.tolerance != 0 || options.relativeTolerance != 0.0};
     for (const std::vector<std::uint64_t>& points : result.solutions) {
         py::tuple solution(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) solution[i] = py::int_(points[i]);
@@ -109,13 +182,19 @@ py::list pairwiseDistances(py::handle points) {
 }
 
 // Result(solutions=[(0, 2, 5), (0, 3, 5)], visited_nodes=3, stopped_by=None, microseconds=8),
-// with long lists and tuples cut short by reprlib as Python's own tools cut them.
+// with long lists and tuples cut short by reprlib as Python's own tools cut them. The
+// deviations follow the solutions only when an error bound was given: of exact distances
+// they are all 0 and say nothing.
 std::string reprOf(const PyResult& result) {
     py::object shortened = py::module_::import("reprlib").attr("Repr")();
     shortened.attr("maxlist") = 10;
     shortened.attr("maxtuple") = 12;
-    return "Result(solutions=" + shortened.attr("repr")(result.solutions).cast<std::string>() +
-           ", visited_nodes=" + std::to_string(result.visitedNodes) +
+    std::string text =
+        "Result(solutions=" + shortened.attr("repr")(result.solutions).cast<std::string>();
+    if (result.tolerant) {
+        text += ", deviations=" + shortened.attr("repr")(result.deviations).cast<std::string>();
+    }
+    return text + ", visited_nodes=" + std::to_string(result.visitedNodes) +
            ", stopped_by=" + py::repr(result.stoppedBy).cast<std::string>() +
            ", microseconds=" + std::to_string(result.microseconds) + ")";
 }
@@ -123,19 +202,15 @@ std::string reprOf(const PyResult& result) {
 }  // namespace
 }  // namespace spanfold::python
 
-PYBIND11_MODULE(spanfold, module) {
+PYBIND11_MODULE(_spanfold, module) {
     using namespace spanfold::python;
     // Each docstring opens with the call as a user writes it; pybind11's own signature would
     // name C++ types.
     py::options options;
     options.disable_function_signatures();
     module.doc() =
-        "Solves the partial digest (turnpike) problem: from the multiset of all pairwise\n"
-        "distances of points on a line, finds every point set, placed from 0, with exactly\n"
-        "those distances.\n\n"
-        "    >>> import spanfold\n"
-        "    >>> spanfold.solve(spanfold.distances([0, 2, 5])).solutions\n"
-        "    [(0, 2, 5), (0, 3, 5)]\n";
+        "The compiled part of the package spanfold, which re-exports all of it: import\n"
+        "spanfold rather than this module.";
     module.attr("__version__") = SPANFOLD_VERSION;
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
@@ -150,6 +225,11 @@ PYBIND11_MODULE(spanfold, module) {
                       "The distinct solutions, each a tuple of the ascending positions of its\n"
                       "points from 0, in the order the spanfold program's report lists them\n"
                       "(ascending). The mirror image of a solution is a solution of its own.")
+        .def_readonly("deviations", &PyResult::deviations,
+                      "For each solution, in the same order, its largest deviation: the\n"
+                      "smallest D for which its distances can be matched one to one with the\n"
+                      "given distances, each within D and within that distance's error bound.\n"
+                      "All 0 when no error bound was given.")
         .def_readonly("visited_nodes", &PyResult::visitedNodes,
                       "Search nodes visited, at most 4294967295.")
         .def_readonly("stopped_by", &PyResult::stoppedBy,
@@ -165,8 +245,9 @@ PYBIND11_MODULE(spanfold, module) {
     module.def("solve", &solveDistances, py::arg("distances"), py::kw_only(),
                py::arg("max_solutions") = py::none(), py::arg("max_nodes") = py::none(),
                py::arg("seed") = py::none(), py::arg("threads") = py::none(),
-               "solve(distances, *, max_solutions=None, max_nodes=None, seed=None, threads=None)"
-               " -> Result\n\n"
+               py::arg("tolerance") = 0, py::arg("relative_tolerance") = 0.0,
+               "solve(distances, *, max_solutions=None, max_nodes=None, seed=None, threads=None,\n"
+               "      tolerance=0, relative_tolerance=0.0) -> Result\n\n"
                "Finds the point sets, placed from 0, whose pairwise distances are exactly\n"
                "`distances`: any iterable of integers from 1 to 18446744073709551615, in any\n"
                "order, or a NumPy array of integers.\n\n"
@@ -179,14 +260,23 @@ PYBIND11_MODULE(spanfold, module) {
                "use means all of them. None: SPANFOLD_THREADS, or all the processors. The\n"
                "result is the same with any number; solving many problems at once, one per\n"
                "thread, wants threads=1.\n\n"
+               "tolerance (an integer from 0 to 18446744073709551615) and relative_tolerance\n"
+               "(a real number from 0 to below 1) bound the error of measured distances: a\n"
+               "distance d stands for any true distance within tolerance +\n"
+               "floor(relative_tolerance * d) of it. A point set then fits when its distances\n"
+               "can be matched one to one with the given ones, each within its bound; every\n"
+               "fit is reported up to near-copies (two reported solutions differ somewhere by\n"
+               "more than the largest bound), and Result.deviations gives each one's largest\n"
+               "deviation. With both 0, the default, the distances are exact and the search is\n"
+               "the program's. A bound that reaches the largest distance is refused.\n\n"
                "The search runs without the interpreter's lock, so other threads run on and\n"
                "solves in several threads run at once; in the main thread, Ctrl-C stops it\n"
                "within a tenth of a second with KeyboardInterrupt.\n\n"
                "Raises ValueError for distances that cannot be a problem (\"invalid number of\n"
                "distances\", \"all input values must be positive integers\", \"input values\n"
                "invalid or too large\") or an option out of range, TypeError for distances\n"
-               "that are not iterable, and MemoryError (\"bad allocation\") when memory runs\n"
-               "out.");
+               "that are not iterable or an option of the wrong type, and MemoryError (\"bad\n"
+               "allocation\") when memory runs out.");
 
     module.def("distances", &pairwiseDistances, py::arg("points"),
                "distances(points) -> list[int]\n\n"

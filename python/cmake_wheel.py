@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""The build backend behind `pip install .`: CMake builds the Python module, and this file
-writes the wheel around it.
+"""The build backend behind `pip install .`: CMake builds the Python package (its compiled
+module and its own .py files), and this file writes the wheel around it.
 
 It needs nothing from a package index, so `pip install .` works offline, build isolation or
 not: only CMake, a C++20 compiler, pybind11's CMake package and the interpreter's headers
-(Debian: cmake g++ pybind11-dev python3-dev). The module is built for the interpreter that
+(Debian: cmake g++ pybind11-dev python3-dev). The package is built for the interpreter that
 runs pip, in build/pip/<its path> inside this tree (elsewhere in a temporary folder when the
 tree cannot be written), with the same CMake files as `make python`.
 """
@@ -73,20 +73,22 @@ def _run(command):
     subprocess.run(command, check=True, stdout=sys.stderr)
 
 
-def _build_module(staging):
+def _build_package(staging):
     cmake = shutil.which("cmake")
     if cmake is None:
         raise RuntimeError("pip install . needs CMake, a C++20 compiler, pybind11 and Python's "
                            "headers (Debian: apt-get install cmake g++ pybind11-dev python3-dev)")
     build = _build_folder()
-    print(f"spanfold: the Python module for {sys.executable}, built in {build}",
+    print(f"spanfold: the Python package for {sys.executable}, built in {build}",
           file=sys.stderr, flush=True)
     _run([cmake, "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
           "-DSPANFOLD_PYTHON=ON", "-DSPANFOLD_TESTS=OFF", "-DSPANFOLD_BENCH=OFF",
           f"-DPython_EXECUTABLE={sys.executable}", "-DSPANFOLD_PYTHON_INSTALL_DIR=."])
     _run([cmake, "--build", build, "--target", "spanfold_python", "-j", str(os.cpu_count() or 2)])
     _run([cmake, "--install", build, "--component", "python", "--prefix", staging])
-    return [path for path in staging.iterdir() if path.is_file()]
+    # The package folder spanfold/ and everything in it, by their paths in the wheel.
+    return sorted((path.relative_to(staging).as_posix(), path)
+                  for path in staging.rglob("*") if path.is_file())
 
 
 def _record_line(name, data):
@@ -111,14 +113,14 @@ def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     wheel_name = f"{NAME}-{_version()}-{_tag()}.whl"
     with tempfile.TemporaryDirectory(prefix="spanfold-wheel-") as staging:
-        modules = _build_module(pathlib.Path(staging))
+        files = _build_package(pathlib.Path(staging))
         record = ""
         with zipfile.ZipFile(pathlib.Path(wheel_directory) / wheel_name, "w",
                              zipfile.ZIP_DEFLATED) as wheel:
-            for module in modules:
-                data = module.read_bytes()
-                wheel.writestr(module.name, data)
-                record += _record_line(module.name, data)
+            for name, path in files:
+                data = path.read_bytes()
+                wheel.writestr(name, data)
+                record += _record_line(name, data)
             for name, data in _metadata_files().items():
                 path = f"{_dist_info()}/{name}"
                 wheel.writestr(path, data)
