@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """spanfold.solve and spanfold.distances: results, limits and seeds, the kinds of input, and
-the errors with their types and texts."""
+the errors with their types and texts; the error bound's arguments, which with no bound leave
+the search as it is."""
+import fractions
 import re
 import subprocess
 import sys
@@ -130,7 +132,39 @@ def test_the_module_needs_no_numpy():
     assert out == "[(0, 2, 5), (0, 3, 5)]\n"
 
 
+@pytest.mark.parametrize("distances, limits", [
+    ([2, 3, 5], {}),
+    ([1, 2, 4], {}),
+    ([], {}),
+    (pairwise(homometric_points(4, 3, 5)), {}),
+    (pairwise(homometric_points(4, 3, 5)), {"max_nodes": 5}),
+])
+@pytest.mark.parametrize("bound", [
+    {"tolerance": 0},
+    {"relative_tolerance": 0},
+    {"relative_tolerance": 0.0},
+    {"relative_tolerance": fractions.Fraction(0)},
+    {"tolerance": False, "relative_tolerance": -0.0},
+])
+def test_no_error_bound_leaves_the_search_as_it_is(distances, limits, bound):
+    exact = spanfold.solve(distances, seed=0, **limits)
+    given = spanfold.solve(distances, seed=0, **limits, **bound)
+    assert (given.solutions, given.visited_nodes, given.stopped_by) == (
+        exact.solutions, exact.visited_nodes, exact.stopped_by)
+    assert given.deviations == exact.deviations == [0] * len(exact.solutions)
+    assert all(type(d) is int for d in given.deviations)
+    assert "deviations" not in repr(given)
+
+
+def test_numpy_scalars_as_error_bounds():
+    np = pytest.importorskip("numpy")
+    result = spanfold.solve([2, 3, 5], tolerance=np.uint64(0), relative_tolerance=np.float32(0))
+    assert result.solutions == [(0, 2, 5), (0, 3, 5)] and result.deviations == [0, 0]
+
+
 INVALID = "input values invalid or too large"
+TOLERANCE = "tolerance must be an integer from 0 to 18446744073709551615"
+RELATIVE = "relative_tolerance must be a real number from 0 to below 1"
 
 
 @pytest.mark.parametrize("call, error, message", [
@@ -154,6 +188,21 @@ INVALID = "input values invalid or too large"
      "seed must be from 0 to 4294967295, or None"),
     (lambda: spanfold.solve([2, 3, 5], threads=0), ValueError,
      "threads must be from 1 to 4294967295, or None"),
+    (lambda: spanfold.solve([2, 3, 5], tolerance=-1), ValueError, TOLERANCE),
+    (lambda: spanfold.solve([2, 3, 5], tolerance=2**64), ValueError, TOLERANCE),
+    (lambda: spanfold.solve([2, 3, 5], tolerance=1.0), TypeError, TOLERANCE),
+    (lambda: spanfold.solve([2, 3, 5], tolerance="1"), TypeError, TOLERANCE),
+    (lambda: spanfold.solve([2, 3, 5], tolerance=None), TypeError, TOLERANCE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=-0.001), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=1), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=1.0), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=float("nan")), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=float("inf")), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=10**400), ValueError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=True), TypeError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance="0.1"), TypeError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=None), TypeError, RELATIVE),
+    (lambda: spanfold.solve([2, 3, 5], relative_tolerance=0.5j), TypeError, RELATIVE),
     (lambda: spanfold.distances([0, 2**64]), ValueError, INVALID),
     (lambda: spanfold.distances([-1, MOST]), ValueError, INVALID),
     (lambda: spanfold.distances([0, 1.5]), ValueError, INVALID),
