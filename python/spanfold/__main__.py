@@ -34,8 +34,9 @@ input:
   The distances are decimal integers from 1 to 18446744073709551615, in any order,
   separated by blanks, commas or semicolons, over any number of lines; all lines of
   all the FILEs, read in the order given, make one problem. Without FILE, or for a
-  FILE named -, standard input is read. Input whose lines are all empty holds no
-  problem; a line of separators alone is the problem of one point.
+  FILE named -, standard input is read to its end (at a terminal, Ctrl-D ends it).
+  Input whose lines are all empty holds no problem; a line of separators alone is
+  the problem of one point.
 
 report:
   The spanfold program's report: "Found K solutions:" (or "Found 1 solution:")
@@ -151,6 +152,8 @@ def read_problem(names, stdin):
     anything = False
     for name in names or ["-"]:
         if name == "-":
+            if stdin is None:
+                raise InputError("standard input is closed")
             data, label = stdin.read(), "standard input"
         else:
             try:
@@ -200,7 +203,7 @@ def json_report(result, options):
 
 
 def run(args):
-    distances = read_problem(args.files, sys.stdin.buffer)
+    distances = read_problem(args.files, sys.stdin.buffer if sys.stdin else None)
     options = {name: getattr(args, name) for name in SOLVE_OPTIONS}
     result = solve(distances, **options)
     sys.stdout.write(json_report(result, options) if args.json else text_report(result, options))

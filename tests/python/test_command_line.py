@@ -184,6 +184,13 @@ def test_an_error_in_a_file_names_the_file_and_line(tmp_path):
         "", f"spanfold: {bad}:3: not a decimal integer: 'seven'\n", 1)
 
 
+def test_closed_standard_input():
+    run = subprocess.run(["sh", "-c", 'exec "$0" -m spanfold <&-', sys.executable],
+                         capture_output=True, text=True, timeout=60)
+    assert (run.stdout, run.stderr, run.returncode) == (
+        "", "spanfold: standard input is closed\n", 1)
+
+
 def test_help_and_version():
     run = spanfold_command("--help")
     assert run.returncode == 0 and run.stderr == ""
