@@ -239,6 +239,7 @@ def test_report_under_an_error_bound():
 
 @pytest.mark.tolerant_search
 def test_a_bound_that_reaches_the_largest_distance_is_bad_input():
+    with pytest.raises(ValueError) as refused:
+        spanfold.solve([2, 3, 5], tolerance=5)
     run = spanfold_command("--tolerance", 5, stdin="2 3 5\n")
-    assert run.returncode == 1 and run.stdout == ""
-    assert run.stderr.startswith("spanfold: ") and run.stderr.count("\n") == 1
+    assert (run.stdout, run.stderr, run.returncode) == ("", f"spanfold: {refused.value}\n", 1)

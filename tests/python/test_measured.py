@@ -99,6 +99,7 @@ def test_the_same_seed_gives_the_same_answer_under_a_bound():
     measured = noisy((0, 13, 29, 47, 70, 101), [-1, 0, 1, 1, 0])
     first = spanfold.solve(measured, seed=5, tolerance=1)
     again = spanfold.solve(measured, seed=5, tolerance=1)
+    assert first.solutions
     assert (first.solutions, first.deviations, first.visited_nodes) == (
         again.solutions, again.deviations, again.visited_nodes)
 
