@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "solver/MeasuredSearch.hpp"
 #include "spanfold/spanfold.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
@@ -17,6 +18,8 @@ void rethrowAsLibraryError() {
         throw;
     } catch (const InvalidOption&) {
         throw;
+    } catch (const LooseBound& e) {
+        throw InvalidOption(e.what());
     } catch (const std::invalid_argument& e) {
         throw InvalidInput(e.what());
     } catch (const TimerUnavailable&) {

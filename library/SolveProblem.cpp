@@ -4,11 +4,14 @@
 // search ended, and the caller's distances and solutions copied in and out.
 #include "library/SolveProblem.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <exception>
 #include <utility>
 
 #include "library/LibraryErrors.hpp"
 #include "library/ThreadCount.hpp"
+#include "solver/MeasuredSearch.hpp"
 #include "solver/RandomGenerator.hpp"
 #include "solver/SearchLimits.hpp"
 #include "solver/Solve.hpp"
@@ -20,6 +23,9 @@ SearchLimits limitsOf(const Options& options) {
     if (options.maxSolutions == 0u) throw InvalidOption("maxSolutions must be at least 1");
     if (options.maxNodes == 0u) throw InvalidOption("maxNodes must be at least 1");
     if (options.threads == 0u) throw InvalidOption("threads must be at least 1");
+    if (!(options.relativeTolerance >= 0.0 && options.relativeTolerance < 1.0)) {
+        throw InvalidOption("relativeTolerance must be from 0 to below 1");
+    }
     return {.maxsols = options.maxSolutions.value_or(noLimit),
             .maxnodes = options.maxNodes.value_or(noLimit)};
 }
@@ -74,6 +80,23 @@ StopReason stopReasonOf(const SolveResult& searched, const SolutionSet& solution
     return StopReason::none;
 }
 
+// Each solution's largest deviation from the measured distances, in the set's order.
+std::vector<std::uint64_t> deviationsOf(const SolutionSet& solutions,
+                                        const DistanceMultiset& distances,
+                                        const ErrorBound& bound) {
+    std::vector<std::uint64_t> deviations;
+    std::vector<Position> points(solutions.pointCount, 0);
+    for (const Solution& solution : solutions) {
+        std::copy(solution.positions(), solution.positions() + (solutions.pointCount - 1),
+                  points.begin() + 1);
+        const std::int64_t largest =
+            largestDeviation(points.data(), solutions.pointCount, distances, bound);
+        assert(largest >= 0);  // every stored solution fits
+        deviations.push_back(static_cast<std::uint64_t>(largest));
+    }
+    return deviations;
+}
+
 }  // namespace
 
 Result solveProblem(DistanceMultiset distances, const Options& options, SolutionSet& solutions,
@@ -83,19 +106,30 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
         options.seed ? RandomGenerator(*options.seed) : RandomGenerator::fromCounter();
     ProgressRelay relay(hooks.progress, options);
     SolveResult searched;
+    const bool measured = options.tolerance != 0 || options.relativeTolerance != 0.0;
+    const ErrorBound bound(options.tolerance, options.relativeTolerance);
+    std::vector<std::uint64_t> deviations;
     try {
-        const unsigned threads =
-            options.threads ? *options.threads : threadCountFromEnvironment().count;
-        searched = solve(std::move(distances), solutions, random,
-                         {.limits = limits,
-                          .listener = hooks.listener,
-                          .progress = &relay,
-                          .threads = {.count = threads}});
+        if (measured) {
+            // Its search runs on the calling thread alone.
+            searched = solveMeasured(distances, bound, solutions, random,
+                                     {.limits = limits, .progress = &relay});
+            deviations = deviationsOf(solutions, distances, bound);
+        } else {
+            const unsigned threads =
+                options.threads ? *options.threads : threadCountFromEnvironment().count;
+            searched = solve(std::move(distances), solutions, random,
+                             {.limits = limits,
+                              .listener = hooks.listener,
+                              .progress = &relay,
+                              .threads = {.count = threads}});
+        }
     } catch (...) {
         rethrowAsLibraryError();
     }
     relay.rethrowFromCallback();
     Result result;
+    result.deviations = std::move(deviations);
     result.visitedNodes = searched.visitedNodes;
     result.stoppedBy = stopReasonOf(searched, solutions, options);
     result.microseconds = searched.elapsedMicros;
