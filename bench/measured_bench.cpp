@@ -5,7 +5,7 @@
 // spanfold::solve, with Options::tolerance set to the instance's t.
 //
 // Usage: measured_bench [--rows LIST] [--instances K] [--quick] [--seed S] [--max-nodes N]
-//                       [--threads T] [--data DIR]
+//                       [--max-seconds S] [--threads T] [--data DIR]
 //
 // LIST is a comma-separated list of groups and rows:
 //   n100    gauss:100:100000:SIGMA for SIGMA = 1, 3, 5, 7, 9, 100 instances each
@@ -26,8 +26,10 @@
 // run is made again the same; generate_instance noisy N SPAN SIGMA i S writes the same
 // instance.
 //
-// A solve visits at most --max-nodes nodes (default 10,000,000; 0: no cap), so a bad run
-// cannot hang the benchmark; runs it stops are counted in the last column.
+// A solve visits at most --max-nodes nodes (default 10,000,000; 0: no cap) and runs for about
+// --max-seconds at most (default 60; 0: no limit; checked each time solve reports progress,
+// about every 65,536 search steps), so a bad run cannot hang the benchmark; runs either stops
+// are counted in the last column, as maxNodes and timeout.
 //
 // Output: a comment line with the settings, a header and one line per row:
 //   row        the row, as --rows takes it
@@ -45,8 +47,8 @@
 //              one to one within t
 //   baddev     reported solutions whose Result::deviations entry is missing or is not their
 //              largest deviation (as the best matching, computed here, gives it)
-//   stops      how many solves ended otherwise than by a finished search (maxNodes:3, ...)
-//              or threw (error:1); - when none did
+//   stops      how many solves ended otherwise than by a finished search (maxNodes:3,
+//              timeout:1, ...) or threw (error:1); - when none did
 // Errors are described on lines starting with #, after their row.
 #include <algorithm>
 #include <charconv>
@@ -81,6 +83,7 @@ struct Settings {
     bool quick = false;
     std::uint64_t seed = spanfold::bench::defaultNoisySeed;
     std::uint32_t maxNodes = 10'000'000;
+    double maxSeconds = 60.0;
     unsigned threads = 1;
     std::string data = SPANFOLD_DATA;
 };
@@ -225,39 +228,14 @@ spanfold::Options solveOptions(const Settings& settings, std::uint64_t tolerance
     options.threads = settings.threads;
     options.seed = static_cast<std::uint32_t>(instanceSeed);
     options.tolerance = tolerance;
+    if (settings.maxSeconds > 0.0) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> limit(settings.maxSeconds);
+        options.progress = [start, limit](std::uint64_t, std::uint64_t) {
+            return std::chrono::steady_clock::now() - start < limit;
+        };
+    }
     return options;
-}
-
-// True when `solution` lies within t of `truth` at every point, or of truth's mirror image.
-bool recovers(const std::vector<std::uint64_t>& solution, const std::vector<std::uint64_t>& truth,
-              std::uint64_t t) {
-    if (solution.size() != truth.size()) return false;
-    auto near = [t](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= t; };
-    const std::uint64_t width = truth.back();
-    bool straight = true;
-    bool mirrored = true;
-    for (std::size_t i = 0; i < truth.size() && (straight || mirrored); ++i) {
-        straight = straight && near(solution[i], truth[i]);
-        mirrored = mirrored && near(solution[i], width - truth[truth.size() - 1 - i]);
-    }
-    return straight || mirrored;
-}
-
-// The largest deviation of the best one-to-one matching of a solution's distances with the
-// measured values. With one bound t for every value (no relative part) matching both sorted
-// lists in order is best: any crossed pair can be uncrossed without a larger deviation.
-// None when the counts differ.
-std::optional<std::uint64_t> largestDeviation(const std::vector<std::uint64_t>& solution,
-                                              const std::vector<std::uint64_t>& sortedMeasured) {
-    const std::vector<std::uint64_t> own = spanfold::distances(solution);
-    if (own.size() != sortedMeasured.size()) return std::nullopt;
-    std::uint64_t largest = 0;
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        const std::uint64_t a = own[i];
-        const std::uint64_t b = sortedMeasured[i];
-        largest = std::max(largest, a > b ? a - b : b - a);
-    }
-    return largest;
 }
 
 const char* stopName(spanfold::StopReason reason) {
@@ -270,8 +248,8 @@ const char* stopName(spanfold::StopReason reason) {
             return "maxNodes";
         case spanfold::StopReason::nodeCount:
             return "nodeCount";
-        case spanfold::StopReason::callback:
-            return "callback";
+        case spanfold::StopReason::callback:  // the only callback here is the time limit's
+            return "timeout";
     }
     return "unknown";
 }
@@ -318,8 +296,9 @@ void runInstance(const NoisyInstance& instance, const Settings& settings, Tally&
     bool recovered = false;
     for (std::size_t i = 0; i < result.solutions.size(); ++i) {
         const std::vector<std::uint64_t>& solution = result.solutions[i];
-        recovered = recovered || recovers(solution, instance.points, t);
-        const std::optional<std::uint64_t> deviation = largestDeviation(solution, line);
+        recovered = recovered || spanfold::bench::recovers(solution, instance.points, t);
+        const std::optional<std::uint64_t> deviation =
+            spanfold::bench::largestDeviation(solution, line);
         if (!deviation || *deviation > t) ++tally.unfit;
         if (!deviation || i >= result.deviations.size() || result.deviations[i] != *deviation) {
             ++tally.badDeviation;
@@ -385,7 +364,7 @@ std::string stopsText(const Tally& tally) {
 
 void usage(std::ostream& out) {
     out << "usage: measured_bench [--rows LIST] [--instances K] [--quick] [--seed S]\n"
-           "                      [--max-nodes N] [--threads T] [--data DIR]\n"
+           "                      [--max-nodes N] [--max-seconds S] [--threads T] [--data DIR]\n"
            "LIST: comma-separated groups (n100, n10, n1000, maps, all) and rows\n"
            "      (gauss:N:SPAN:SIGMA[:K], uniform:N:SPAN:E[:K], map:FILE:E[:K])\n";
 }
@@ -412,6 +391,17 @@ Settings parseArguments(int argc, char** argv) {
             const std::uint64_t nodes = parseNumber(value(), "--max-nodes");
             if (nodes > 0xffffffffu) throw std::invalid_argument("--max-nodes out of range");
             settings.maxNodes = static_cast<std::uint32_t>(nodes);
+        } else if (word == "--max-seconds") {
+            const std::string text = value();
+            std::size_t used = 0;
+            try {
+                settings.maxSeconds = std::stod(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || !(settings.maxSeconds >= 0.0)) {
+                throw std::invalid_argument("--max-seconds: not a number: " + text);
+            }
         } else if (word == "--threads") {
             const std::uint64_t threads = parseNumber(value(), "--threads");
             if (threads == 0 || threads > 1024)
@@ -448,10 +438,21 @@ int main(int argc, char** argv) {
 
     int nameWidth = 4;
     for (const Row& row : rows) nameWidth = std::max(nameWidth, static_cast<int>(row.name.size()));
-    std::printf("# seed %llu, max nodes %s per solve, threads %u\n",
-                static_cast<unsigned long long>(settings.seed),
-                settings.maxNodes ? std::to_string(settings.maxNodes).c_str() : "unlimited",
-                settings.threads);
+    std::ostringstream limits;
+    limits << "# seed " << settings.seed << "; per solve: max nodes ";
+    if (settings.maxNodes) {
+        limits << settings.maxNodes;
+    } else {
+        limits << "none";
+    }
+    limits << ", max seconds ";
+    if (settings.maxSeconds > 0.0) {
+        limits << settings.maxSeconds;
+    } else {
+        limits << "none";
+    }
+    limits << ", threads " << settings.threads << "\n";
+    std::fputs(limits.str().c_str(), stdout);
     std::printf("%-*s %6s %10s %6s %5s %5s %6s %8s %10s %10s %9s %6s %6s %s\n", nameWidth, "row",
                 "n", "span", "sigma", "t", "inst", "recov", "outside", "med_ms", "max_ms",
                 "med_sols", "unfit", "baddev", "stops");

@@ -21,13 +21,18 @@
 //
 // An instance's generator starts from a seed mixed from the base seed, the kind of error, N,
 // SPAN, the error's size (SIGMA in thousandths, or E) and the instance's index.
+//
+// Below them, how the benchmark judges what a solve reports: whether a solution recovers the
+// truth, and the largest deviation of its distances from the measured values.
 #pragma once
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <spanfold/spanfold.hpp>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -205,6 +210,43 @@ inline NoisyInstance uniformlyMeasured(std::vector<std::uint64_t> points, std::u
     measurePairs(instance, [&] { return uniformError(generator, e); });
     return instance;
 }
+
+// ---- Judging a solution -------------------------------------------------------------------------
+
+// True when `solution` lies within t of `truth` at every point, or of truth's mirror image.
+inline bool recovers(const std::vector<std::uint64_t>& solution,
+                     const std::vector<std::uint64_t>& truth, std::uint64_t t) {
+    if (solution.size() != truth.size()) return false;
+    if (truth.empty()) return true;
+    auto near = [t](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= t; };
+    const std::uint64_t width = truth.back();
+    bool straight = true;
+    bool mirrored = true;
+    for (std::size_t i = 0; i < truth.size() && (straight || mirrored); ++i) {
+        straight = straight && near(solution[i], truth[i]);
+        mirrored = mirrored && near(solution[i], width - truth[truth.size() - 1 - i]);
+    }
+    return straight || mirrored;
+}
+
+// The largest deviation of the best one-to-one matching of a solution's distances with the
+// measured values. With one bound t for every value (no relative part) matching both sorted
+// lists in order is best: any crossed pair can be uncrossed without a larger deviation.
+// None when the counts differ.
+inline std::optional<std::uint64_t> largestDeviation(
+    const std::vector<std::uint64_t>& solution, const std::vector<std::uint64_t>& sortedMeasured) {
+    const std::vector<std::uint64_t> own = spanfold::distances(solution);
+    if (own.size() != sortedMeasured.size()) return std::nullopt;
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const std::uint64_t a = own[i];
+        const std::uint64_t b = sortedMeasured[i];
+        largest = std::max(largest, a > b ? a - b : b - a);
+    }
+    return largest;
+}
+
+// ---- The generator's families -------------------------------------------------------------------
 
 // The generator's families, from its command-line words:
 //   noisy N SPAN SIGMA INDEX [SEED]          Gaussian errors, t = round(5 SIGMA)
