@@ -29,7 +29,10 @@
 // A solve visits at most --max-nodes nodes (default 10,000,000; 0: no cap) and runs for about
 // --max-seconds at most (default 60; 0: no limit; checked each time solve reports progress,
 // about every 65,536 search steps), so a bad run cannot hang the benchmark; runs either stops
-// are counted in the last column, as maxNodes and timeout.
+// are counted in the last column, as maxNodes and timeout. A solve that neither reaches its
+// node cap nor reports progress cannot be stopped from outside: one still running after
+// twice --max-seconds and 10 s more ends the benchmark, with the row and the instance named
+// on a # line, and exit status 3.
 //
 // Output: a comment line with the settings, a header and one line per row:
 //   row        the row, as --rows takes it
@@ -53,6 +56,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,11 +64,13 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <spanfold/spanfold.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "noisy_instance.hpp"
@@ -274,7 +280,68 @@ struct Tally {
     std::vector<std::string> errors;
 };
 
-void runInstance(const NoisyInstance& instance, const Settings& settings, Tally& tally) {
+// Ends the process when a solve outlasts its deadline: the last resort against a search that
+// neither honours the node cap nor calls back.
+class Watchdog {
+public:
+    explicit Watchdog(double seconds) : limit_(seconds) {
+        if (seconds > 0.0) thread_ = std::thread([this] { watch(); });
+    }
+    ~Watchdog() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void arm(std::string what) {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            what_ = std::move(what);
+            deadline_ = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit_);
+        }
+        changed_.notify_one();
+    }
+    void disarm() {
+        if (!thread_.joinable()) return;
+        std::lock_guard lock(mutex_);
+        deadline_.reset();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (!deadline_) {
+                changed_.wait(lock);
+            } else if (changed_.wait_until(lock, *deadline_) == std::cv_status::timeout &&
+                       deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+                std::printf("# %s: solve still running after %.0f s; stopping\n", what_.c_str(),
+                            limit_.count());
+                std::fflush(stdout);
+                std::_Exit(3);
+            }
+        }
+    }
+
+    std::chrono::duration<double> limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    std::string what_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+void runInstance(const NoisyInstance& instance, const Settings& settings, Watchdog& watchdog,
+                 const std::string& what, Tally& tally) {
     const std::vector<std::uint64_t> line = instance.problem();
     const std::uint64_t t = instance.tolerance;
     ++tally.instances;
@@ -282,9 +349,12 @@ void runInstance(const NoisyInstance& instance, const Settings& settings, Tally&
     if (instance.largestError > t) ++tally.outside;
     spanfold::Result result;
     const auto start = std::chrono::steady_clock::now();
+    watchdog.arm(what);
     try {
         result = spanfold::solve(line, solveOptions(settings, t, instance.seed));
+        watchdog.disarm();
     } catch (const std::exception& e) {
+        watchdog.disarm();
         ++tally.stops["error"];
         if (tally.errors.size() < 3) tally.errors.push_back(e.what());
         return;
@@ -319,7 +389,8 @@ std::vector<std::uint64_t> mapTruth(const std::string& file, const Settings& set
     return result.solutions.front();
 }
 
-Tally runRow(const Row& row, const Settings& settings, std::uint64_t& n, std::uint64_t& span) {
+Tally runRow(const Row& row, const Settings& settings, Watchdog& watchdog, std::uint64_t& n,
+             std::uint64_t& span) {
     Tally tally;
     std::vector<std::uint64_t> truth;
     if (row.kind == Kind::map) {
@@ -337,7 +408,8 @@ Tally runRow(const Row& row, const Settings& settings, std::uint64_t& n, std::ui
             : row.kind == Kind::uniform
                 ? spanfold::bench::uniformInstance(row.n, row.span, row.e, i, settings.seed)
                 : spanfold::bench::uniformlyMeasured(truth, row.e, i, settings.seed);
-        runInstance(instance, settings, tally);
+        runInstance(instance, settings, watchdog, row.name + " instance " + std::to_string(i),
+                    tally);
     }
     return tally;
 }
@@ -458,13 +530,14 @@ int main(int argc, char** argv) {
                 "med_sols", "unfit", "baddev", "stops");
     std::fflush(stdout);
 
+    Watchdog watchdog(settings.maxSeconds > 0.0 ? 2.0 * settings.maxSeconds + 10.0 : 0.0);
     int status = 0;
     for (const Row& row : rows) {
         std::uint64_t n = row.n;
         std::uint64_t span = row.span;
         Tally tally;
         try {
-            tally = runRow(row, settings, n, span);
+            tally = runRow(row, settings, watchdog, n, span);
         } catch (const std::exception& e) {
             std::printf("# %s: %s\n", row.name.c_str(), e.what());
             std::fflush(stdout);

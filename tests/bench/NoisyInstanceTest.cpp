@@ -185,9 +185,8 @@ TEST(NoisyInstance, RecoveryIsClosenessToTheTruthOrItsMirrorImage) {
 // The largest deviation of the best matching, against every matching tried on small sets.
 TEST(NoisyInstance, LargestDeviationIsTheBestMatchings) {
     std::mt19937_64 generator(7);
-    for (int trial = 0; trial < 40; ++trial) {
-        const bench::NoisyInstance instance =
-            bench::uniformInstance(4, 60, trial % 7, static_cast<std::uint64_t>(trial));
+    for (std::uint64_t trial = 0; trial < 40; ++trial) {
+        const bench::NoisyInstance instance = bench::uniformInstance(4, 60, trial % 7, trial);
         const std::vector<std::uint64_t> line = instance.problem();
         // A candidate near the truth: each inner point moved by up to 4.
         std::vector<std::uint64_t> candidate = instance.points;
