@@ -123,6 +123,7 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
                               .listener = hooks.listener,
                               .progress = &relay,
                               .threads = {.count = threads}});
+            deviations.assign(solutions.size(), 0);
         }
     } catch (...) {
         rethrowAsLibraryError();

@@ -2,38 +2,40 @@
 // The search for point sets that fit measured distances.
 //
 // Why it misses no fit. Take any set X that fits, with a matching of its pairs to the values,
-// and its points ordered by how far each lies from the farther end: D(x) = max(x, W - x).
+// and its points ordered by how far each lies from its farther end: D(x) = max(x, W - x).
 // The search follows X down one path:
-// - The pair {0, W} is X's widest, so its value is at most the largest one, and the largest
-//   value, matched to some pair of X, is at most W + its bound: W lies in the window of the
-//   largest value.
+// - The pair {0, W} is X's widest, so W is at least the length matched to the largest value
+//   and at most the window of the value matched to it: W lies in the largest value's window.
 // - At each level, the next point u of X (the unplaced one of largest D) stands at D(u) from
 //   0 (on the right half) or from W (on the left half), and the search tries both. Every
 //   pair with an unplaced point is at most D(u) long, so every value matched to such a pair
 //   is at most D(u) + its bound. The values that the pairs among placed points cannot all
 //   take are matched to such pairs: the lowest window among them bounds D(u) from below
-//   (threshold()). The pair {u, far end} is matched to a free value: D(u) is at most the
-//   largest free value's window.
+//   (threshold()). The pair {u, far end} is matched to a free value, so D(u) lies in a free
+//   value's window, and the cells of expand() cover all those windows.
 // - Placed in that order, points on the right half come in falling, those on the left
 //   rising, and every right one stands above every left one: the order of any two placed
-//   points is known, so each pair is a difference constraint x_upper - x_lower in the hull
-//   of the windows of the values it may still take. Narrowing intervals by such constraints,
-//   and tying a pair to a value when it has no other, keeps X.
-// - At the full set, the pairs still open are tied to values in sorted order and the
-//   constraints solved as shortest paths. When they have no solution, a cycle of them
-//   contradicts itself, and one open pair of the cycle is tied to each of its values in turn:
-//   one branch holds X's own matching.
-// Every stored set is a solution of the constraints of one full matching, so it fits.
+//   points is known, so each pair is a difference constraint, x_upper - x_lower in the hull
+//   of the windows of the values it may still take. The constraints are kept as a closed
+//   matrix of bounds on every difference; narrowing it, and tying a pair to a value when it
+//   has no other, keeps X.
+// - At the full set, a point that may still move by more than 2 b(max) splits the branch in
+//   two halves of its interval: X lies in one. Then the pairs still open are tied to values
+//   in sorted order and the constraints solved as shortest paths, within the branch's bounds.
+//   When they have no solution, a cycle of them contradicts itself, and one open pair of the
+//   cycle is tied to each of its values in turn: one branch holds X's own matching.
+// Every stored set solves the constraints of one full matching, so it fits; it lies in the
+// branch's bounds, within 2 b(max) of X at every point.
 //
-// The set stored for a matching is the one whose largest deviation from its values is
-// smallest, the lowest positions where several are; it lies within 2 b(max) of every set
-// that fits with that matching, and a set within b(max) of one stored before is dropped.
+// The set stored is the one whose largest deviation from its matched values is smallest,
+// halfway between the lowest and highest such where that rounds to one, and its mirror image;
+// a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
+// stored set or of its mirror image.
 
 #include "solver/MeasuredSearch.hpp"
 
 #include <algorithm>
 #include <cassert>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -49,7 +51,9 @@ namespace {
 
 using Int = std::int64_t;
 constexpr std::int32_t open = -1;  // a pair not yet tied to a value
-constexpr Int unbounded = std::numeric_limits<Int>::max();
+// No bound: far above any sum of three differences of positions, so that sums of it need no
+// care and stay unbounded.
+constexpr Int unbounded = Int{1} << 60;
 // Far below any position: shortest paths saturate there, so that no sum overflows.
 constexpr Int floorOfPaths = -(Int{1} << 62);
 
@@ -118,11 +122,9 @@ private:
     std::size_t top_ = 1;
 };
 
-// A placed point: its interval of positions, and where it stands in the order of placed
-// points. Point 0 is the left end and point 1 the right end W.
+// A placed point: where it stands in the order of placed points. Point 0 is the left end and
+// point 1 the right end W.
 struct PlacedPoint {
-    Int lo;
-    Int hi;
     bool right;  // on the right half: placed at its distance from 0
 };
 
@@ -147,12 +149,13 @@ public:
         values_.shrink_to_fit();
         const std::size_t n = n_;
         tiedTo_.assign(n * (n - 1) / 2 + 1, open);
-        queued_.assign(n, false);
+        gap_.assign(n * n, unbounded);
         points_.reserve(n);  // never moved: levels hold references into it
     }
 
     MeasuredResult run() {
-        points_.push_back({0, 0, false});
+        points_.push_back({false});
+        gap_[0] = 0;
         visit();
         return {visitedNodes_, cutByNodeLimit_, stopped_};
     }
@@ -176,6 +179,8 @@ private:
             counts.push_back(1);
             largestBound_ = std::max(largestBound_, b);
         }
+        for (std::size_t v = 0; v < counts.size(); ++v)
+            valueOfCopy_.insert(valueOfCopy_.end(), counts[v], v);
         return counts;
     }
 
@@ -206,8 +211,8 @@ private:
     // whose window meets its possible lengths; first > last when there is none.
     std::pair<int, int> candidates(std::uint32_t a, std::uint32_t b) const {
         const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-        const Int lo = std::max<Int>(1, points_[up].lo - points_[low].hi);
-        const Int hi = points_[up].hi - points_[low].lo;
+        const Int lo = std::max<Int>(1, -gap(up, low));
+        const Int hi = gap(low, up);
         if (hi < lo) return {1, 0};
         const auto [from, to] = valuesMeeting(lo, hi);
         if (from > to) return {1, 0};
@@ -217,23 +222,21 @@ private:
     // ---- Changes, kept to be undone ----
 
     struct Mark {
-        std::size_t bounds, ties, openPairs, points;
+        std::size_t gaps, ties, openPairs, points;
     };
-    struct OldBounds {
-        std::uint32_t point;
-        Int lo, hi;
+    struct OldGap {
+        std::size_t at;
+        Int gap;
     };
 
     Mark mark() const {
-        return {boundsTrail_.size(), tiesTrail_.size(), openPairs_.size(), points_.size()};
+        return {gapsTrail_.size(), tiesTrail_.size(), openPairs_.size(), points_.size()};
     }
 
     void undo(const Mark& to) {
-        while (boundsTrail_.size() > to.bounds) {
-            const OldBounds& old = boundsTrail_.back();
-            points_[old.point].lo = old.lo;
-            points_[old.point].hi = old.hi;
-            boundsTrail_.pop_back();
+        while (gapsTrail_.size() > to.gaps) {
+            gap_[gapsTrail_.back().at] = gapsTrail_.back().gap;
+            gapsTrail_.pop_back();
         }
         while (tiesTrail_.size() > to.ties) {
             const auto [a, b] = tiesTrail_.back();
@@ -252,25 +255,27 @@ private:
         tiesTrail_.emplace_back(a, b);
     }
 
-    // Narrows point p to [lo, hi]; false when nothing is left.
-    bool narrow(std::uint32_t p, Int lo, Int hi) {
-        PlacedPoint& point = points_[p];
-        if (lo <= point.lo && hi >= point.hi) return true;
-        boundsTrail_.push_back({p, point.lo, point.hi});
-        point.lo = std::max(point.lo, lo);
-        point.hi = std::min(point.hi, hi);
-        if (point.lo > point.hi) return false;
-        enqueue(p);
-        return true;
+    // ---- Differences of positions ----
+    //
+    // gap(a, b) bounds x_b - x_a from above, over the placed points; the matrix is kept closed:
+    // every entry is the shortest path of constraints between its two points.
+
+    Int gap(std::uint32_t a, std::uint32_t b) const { return gap_[std::size_t{a} * n_ + b]; }
+    Int lowest(std::uint32_t p) const { return -gap(p, 0); }
+    Int highest(std::uint32_t p) const { return gap(0, p); }
+
+    // Sets entry (a, b) to c when that is lower, to be undone later.
+    void lower(std::uint32_t a, std::uint32_t b, Int c) {
+        const std::size_t at = std::size_t{a} * n_ + b;
+        if (c >= gap_[at]) return;
+        gapsTrail_.push_back({at, gap_[at]});
+        gap_[at] = c;
+        changed_ = true;
     }
 
-    void enqueue(std::uint32_t p) {
-        if (queued_[p]) return;
-        queued_[p] = true;
-        queue_.push_back(p);
-    }
-
-    // Applies the constraint of pair {a, b}, tying it when one value is left to it.
+    // Narrows the entries of pair {a, b} to the hull of the windows of the values it may take,
+    // tying it when one value is left to it; the matrix is closed again by the caller. False
+    // when no value is left.
     bool applyPair(std::uint32_t a, std::uint32_t b) {
         Int lo = 0, hi = 0;
         std::int32_t& value = tie(a, b);
@@ -285,32 +290,84 @@ private:
             hi = windowHi_[static_cast<std::size_t>(value)];
         }
         const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-        const PlacedPoint u = points_[up], l = points_[low];
-        return narrow(up, l.lo + lo, l.hi + hi) && narrow(low, u.lo - hi, u.hi - lo);
+        lower(low, up, hi);
+        lower(up, low, -lo);
+        return true;
     }
 
-    // Narrows every point by every pair until nothing changes; false on a contradiction.
-    bool propagate() {
-        bool fine = true;
-        while (fine && !queue_.empty()) {
-            const std::uint32_t p = queue_.back();
-            queue_.pop_back();
-            queued_[p] = false;
-            const auto count = static_cast<std::uint32_t>(points_.size());
-            for (std::uint32_t q = 0; fine && q < count; ++q) {
-                if (q != p) fine = applyPair(p, q);
+    // Closes the matrix again after entries of point p alone were lowered: first p's row and
+    // column, through every other point, then every entry through p. False on a contradiction.
+    bool closeThrough(std::uint32_t p) {
+        const auto count = static_cast<std::uint32_t>(points_.size());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i == p) continue;
+            Int toP = gap(i, p), fromP = gap(p, i);
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (j == p) continue;
+                toP = std::min(toP, gap(i, j) + gap(j, p));
+                fromP = std::min(fromP, gap(p, j) + gap(j, i));
+            }
+            lower(i, p, toP);
+            lower(p, i, fromP);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i != p && gap(i, p) + gap(p, i) < 0) return false;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Int toP = gap(i, p);
+            for (std::uint32_t j = 0; j < count; ++j) lower(i, j, toP + gap(p, j));
+        }
+        return true;
+    }
+
+    // Closes the whole matrix (Floyd and Warshall). False on a contradiction.
+    bool closeAll() {
+        const auto count = static_cast<std::uint32_t>(points_.size());
+        for (std::uint32_t k = 0; k < count; ++k) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const Int toK = gap(i, k);
+                if (toK >= unbounded) continue;
+                for (std::uint32_t j = 0; j < count; ++j) lower(i, j, toK + gap(k, j));
             }
         }
-        for (const std::uint32_t p : queue_) queued_[p] = false;
-        queue_.clear();
-        return fine;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (gap(i, i) < 0) return false;
+        }
+        return true;
+    }
+
+    // Applies every pair's constraint until nothing changes, or a few rounds have passed:
+    // later rounds narrow little. False on a contradiction.
+    bool propagate() {
+        const auto count = static_cast<std::uint32_t>(points_.size());
+        for (int round = 0; round < 4; ++round) {
+            changed_ = false;
+            for (std::uint32_t a = 1; a < count; ++a) {
+                for (std::uint32_t b = 0; b < a; ++b) {
+                    if (!applyPair(a, b)) return false;
+                }
+            }
+            if (!changed_) break;
+            if (!closeAll()) return false;
+        }
+        return true;
+    }
+
+    // The same for the pairs of point p alone: what a new point changes most.
+    bool propagateFrom(std::uint32_t p) {
+        const auto count = static_cast<std::uint32_t>(points_.size());
+        for (int round = 0; round < 4; ++round) {
+            changed_ = false;
+            for (std::uint32_t q = 0; q < count; ++q) {
+                if (q != p && !applyPair(p, q)) return false;
+            }
+            if (!changed_) break;
+            if (!closeThrough(p)) return false;
+        }
+        return true;
     }
 
     // ---- The search ----
-
-    bool limitReached() const {
-        return solutions_.size() >= limits_.maxsols || visitedNodes_ >= limits_.maxnodes;
-    }
 
     void step() {
         if (++steps_ % tuning::stepsBetweenReports != 0 || progress_ == nullptr || stopped_) {
@@ -319,33 +376,49 @@ private:
         stopped_ = !progress_->update(Progress::Phase::searching, visitedNodes_, solutions_.size());
     }
 
-    // Adds a point in [lo, hi] on the given half, with every pair to the placed points open,
-    // and visits it when the constraints leave it room.
+    // Adds a point at a distance from lo to hi from its far end (0 on the right half, W on
+    // the left), with every pair to the placed points open, and visits it when the constraints
+    // leave it room.
     void place(Int lo, Int hi, bool right) {
         step();
-        if (stopped_) return;
+        if (stopped_ || cutByNodeLimit_) return;
         const Mark before = mark();
         const auto p = static_cast<std::uint32_t>(points_.size());
-        points_.push_back({lo, hi, right});
-        for (std::uint32_t q = 0; q < p; ++q) openPairs_.emplace_back(q, p);
-        enqueue(p);
-        bool fits = propagate();
-        // The point on the right half is at least as far from 0 as from W, and so on the left.
-        const PlacedPoint& width = points_[1];
-        if (fits && p > 1) {
-            const PlacedPoint& point = points_[p];
-            fits = right ? point.hi >= width.lo - point.hi : point.lo <= width.hi - point.lo;
+        points_.push_back({right});
+        const std::uint32_t end = right || p == 1 ? 0 : 1;
+        // Known only through its far end: x_p - x_0 in [lo, hi], or x_W - x_p.
+        const Int toP = right ? hi : -lo, fromP = right ? -lo : hi;
+        for (std::uint32_t i = 0; i < p; ++i) {
+            const Int toEnd = gap(i, end), fromEnd = gap(end, i);
+            gap_[std::size_t{i} * n_ + p] = std::min(unbounded, toEnd + toP);
+            gap_[std::size_t{p} * n_ + i] = std::min(unbounded, fromP + fromEnd);
         }
-        if (fits) visit();
+        gap_[std::size_t{p} * n_ + p] = 0;
+        for (std::uint32_t q = 0; q < p; ++q) openPairs_.emplace_back(q, p);
+        bool fits = propagateFrom(p);
+        // The point on the right half is at least as far from 0 as from W, and so on the left.
+        if (fits && p > 1) {
+            fits = right ? gap(0, p) + gap(1, p) >= 0 : gap(p, 1) + gap(p, 0) >= 0;
+        }
+        visitOrCut(fits);
         undo(before);
+    }
+
+    // Visits a node that fits, or, with the node limit reached, notes that the limit left a
+    // node that fits unvisited: the search was cut only if one was.
+    void visitOrCut(bool fits) {
+        if (!fits) return;
+        if (visitedNodes_ >= limits_.maxnodes) {
+            cutByNodeLimit_ = true;
+            return;
+        }
+        visit();
     }
 
     void visit() {
         ++visitedNodes_;
         if (points_.size() == n_) {
             settle();
-        } else if (visitedNodes_ >= limits_.maxnodes) {
-            cutByNodeLimit_ = true;
         } else {
             expand();
         }
@@ -358,6 +431,16 @@ private:
         struct Range {
             int first, last;
         };
+        // Most often no open pair is long enough to take the largest free copy.
+        Int longest = 0;
+        for (const auto& [a, b] : openPairs_) {
+            if (tie(a, b) != open) continue;
+            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+            longest = std::max(longest, gap(low, up));
+        }
+        if (longest < windowLo_[static_cast<std::size_t>(top)]) {
+            return windowLo_[static_cast<std::size_t>(top)];
+        }
         std::vector<Range> ranges;
         int highest = -1;
         for (const auto& [a, b] : openPairs_) {
@@ -387,6 +470,12 @@ private:
         return 1;
     }
 
+    // The next point's distance from its far end lies from the threshold to the largest free
+    // window, and no farther than the point before it, and within the window of the free value
+    // its pair with that end takes. That range is cut into cells, one per such value from the
+    // largest down, each the part of the value's window below the cells before it: no set is
+    // found in two cells, and each point stands within one window. Each cell is tried on both
+    // halves in the order the generator draws.
     void expand() {
         const int top = counts_.lastAtMost(counts_.size() - 1);
         assert(top >= 0);
@@ -394,36 +483,35 @@ private:
         if (lowest < 0) return;
         Int highest = windowHi_[static_cast<std::size_t>(top)];
         const auto p = static_cast<std::uint32_t>(points_.size());
-        if (p == 1) {
-            place(lowest, highest, true);  // the right end W
-            return;
-        }
-        const PlacedPoint& width = points_[1];
         if (p > 2) {
             // No farther from its far end than the point placed before it.
-            const PlacedPoint& last = points_[p - 1];
-            highest = std::min(highest, last.right ? last.hi : width.hi - last.lo);
+            const std::uint32_t last = p - 1;
+            highest = std::min(highest, points_[last].right ? gap(0, last) : gap(last, 1));
         }
-        if (highest < lowest) return;
-        // At d from 0, or at W - d: the same place only when all of it is exact.
-        const bool one =
-            p == 2 || (lowest == highest && width.lo == width.hi && width.lo - highest == lowest);
-        if (one) {
-            place(lowest, highest, true);
-            return;
-        }
-        const bool rightFirst = random_.nextBit();
-        for (int j = 0; j < 2; ++j) {
-            if (j > 0 && solutions_.size() >= limits_.maxsols) break;
-            if (j > 0 && visitedNodes_ >= limits_.maxnodes) {
-                cutByNodeLimit_ = true;
-                break;
+        bool first = true;
+        Int ceiling = highest;
+        for (int value = top; value >= 0 && windowHi_[static_cast<std::size_t>(value)] >= lowest;
+             value = counts_.lastAtMost(value - 1)) {
+            const Int lo = std::max(lowest, windowLo_[static_cast<std::size_t>(value)]);
+            const Int hi = std::min(ceiling, windowHi_[static_cast<std::size_t>(value)]);
+            if (lo > hi) continue;
+            ceiling = lo - 1;
+            if (!first && solutions_.size() >= limits_.maxsols) break;
+            if (stopped_ || cutByNodeLimit_) break;
+            first = false;
+            // W itself, and the point after it on the right only: the mirror image of every
+            // set is searched with it. At d from 0, or at W - d, the same place only when all
+            // of it is exact.
+            const bool one =
+                p <= 2 || (lo == hi && gap(0, 1) == -gap(1, 0) && gap(0, 1) - hi == lo);
+            if (one) {
+                place(lo, hi, true);
+                continue;
             }
-            if (stopped_) break;
-            if ((j == 0) == rightFirst) {
-                place(lowest, highest, true);
-            } else {
-                place(width.lo - highest, width.hi - lowest, false);
+            const bool rightFirst = random_.nextBit();
+            for (int j = 0; j < 2; ++j) {
+                if (j > 0 && solutions_.size() >= limits_.maxsols) break;
+                place(lo, hi, (j == 0) == rightFirst);
             }
         }
     }
@@ -445,61 +533,110 @@ private:
                 edges.push_back({up, low, -lo});
             }
         }
+        // Within the bounds the branch has come to.
+        for (std::uint32_t p = 1; p < n_; ++p) {
+            edges.push_back({0, p, highest(p)});
+            edges.push_back({p, 0, -lowest(p)});
+        }
     }
 
-    // Shortest paths to point 0 along the reversed edges: x_i = -dist(i) is then the lowest
-    // solution with x_0 = 0. False with a cycle of negative weight, whose edges are left in
-    // `cycle`.
-    bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x,
-                        std::vector<std::size_t>& cycle) const {
-        const std::uint32_t n = n_;
-        std::vector<std::vector<std::size_t>> into(n);  // reversed: edge to -> from
-        for (std::size_t e = 0; e < edges.size(); ++e) into[edges[e].to].push_back(e);
-        std::vector<Int> dist(n, unbounded);
-        std::vector<std::size_t> via(n, edges.size());
-        std::vector<std::uint32_t> relaxed(n, 0);
-        std::vector<bool> waiting(n, false);
-        std::deque<std::uint32_t> queue{0};
-        dist[0] = 0;
-        waiting[0] = true;
-        while (!queue.empty()) {
-            const std::uint32_t v = queue.front();
-            queue.pop_front();
-            waiting[v] = false;
-            for (const std::size_t e : into[v]) {
-                const std::uint32_t w = edges[e].from;
-                const Int through = std::max(dist[v] + edges[e].weight, floorOfPaths);
-                if (through >= dist[w]) continue;
-                dist[w] = through;
-                via[w] = e;
-                if (++relaxed[w] >= n) {
-                    // Walk back n steps to stand on the cycle, then round it once.
-                    std::uint32_t on = w;
-                    for (std::uint32_t i = 0; i < n; ++i) on = edges[via[on]].to;
-                    cycle.clear();
-                    std::uint32_t at = on;
-                    do {
-                        cycle.push_back(via[at]);
-                        at = edges[via[at]].to;
-                    } while (at != on);
-                    return false;
-                }
-                if (!waiting[w]) {
-                    waiting[w] = true;
-                    queue.push_back(w);
-                }
+    // Whether the lengths the pairs may still have can match the values one to one at all.
+    // Sorted, the i-th shortest length must lie in the i-th value's window; and whatever the
+    // lengths within their bounds, the i-th shortest lies between the i-th lowest lower bound
+    // and the i-th lowest upper bound.
+    bool sortedBoundsMeetWindows() {
+        lowerBounds_.clear();
+        upperBounds_.clear();
+        for (std::uint32_t a = 1; a < n_; ++a) {
+            for (std::uint32_t b = 0; b < a; ++b) {
+                const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+                lowerBounds_.push_back(-gap(up, low));
+                upperBounds_.push_back(gap(low, up));
             }
         }
-        x.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) x[i] = -dist[i];
+        std::sort(lowerBounds_.begin(), lowerBounds_.end());
+        std::sort(upperBounds_.begin(), upperBounds_.end());
+        for (std::size_t i = 0; i < lowerBounds_.size(); ++i) {
+            const std::size_t v = valueOfCopy_[i];
+            if (lowerBounds_[i] > windowHi_[v] || upperBounds_[i] < windowLo_[v]) return false;
+        }
         return true;
     }
 
-    // The full set: open pairs tied in sorted order, the constraints solved; a contradiction
-    // is settled by tying one open pair of it to each of its values in turn.
+    // Whether the constraints `edges` have a solution (Bellman and Ford, every point starting
+    // at 0). Without one, the edges of a cycle of negative weight are left in `cycle`.
+    bool solvable(const std::vector<Edge>& edges, std::vector<std::size_t>& cycle) const {
+        const std::uint32_t n = n_;
+        std::vector<Int> dist(n, 0);
+        std::vector<std::size_t> via(n, edges.size());
+        std::uint32_t changedLast = n;
+        for (std::uint32_t pass = 0; pass < n; ++pass) {
+            changedLast = n;
+            for (std::size_t e = 0; e < edges.size(); ++e) {
+                const Edge& edge = edges[e];
+                const Int through = std::max(dist[edge.from] + edge.weight, floorOfPaths);
+                if (through < dist[edge.to]) {
+                    dist[edge.to] = through;
+                    via[edge.to] = e;
+                    changedLast = edge.to;
+                }
+            }
+            if (changedLast == n) return true;
+        }
+        // Still falling after n passes: n steps back from it stand on a negative cycle.
+        std::uint32_t on = changedLast;
+        for (std::uint32_t i = 0; i < n; ++i) on = edges[via[on]].from;
+        cycle.clear();
+        std::uint32_t at = on;
+        do {
+            cycle.push_back(via[at]);
+            at = edges[via[at]].from;
+        } while (at != on);
+        return false;
+    }
+
+    // The lowest solution of the constraints `edges` with x_0 = 0, or with `lowest` false the
+    // highest, as shortest paths to or from point 0; false, with a negative cycle in `cycle`,
+    // when there is none.
+    bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x,
+                        std::vector<std::size_t>& cycle, bool lowest = true) const {
+        if (!solvable(edges, cycle)) return false;
+        const std::uint32_t n = n_;
+        std::vector<Int> dist(n, unbounded);
+        dist[0] = 0;
+        for (std::uint32_t pass = 0; pass < n; ++pass) {
+            bool changed = false;
+            for (const Edge& edge : edges) {
+                const std::uint32_t from = lowest ? edge.to : edge.from;
+                const std::uint32_t to = lowest ? edge.from : edge.to;
+                if (dist[from] >= unbounded) continue;
+                if (dist[from] + edge.weight < dist[to]) {
+                    dist[to] = dist[from] + edge.weight;
+                    changed = true;
+                }
+            }
+            if (!changed) break;
+        }
+        x.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) x[i] = lowest ? -dist[i] : dist[i];
+        return true;
+    }
+
+    // The full set. While some point may still move by more than 2 b(max), the branch is split
+    // in two halves of its interval. Then the open pairs are tied in sorted order and the
+    // constraints solved: the solution stands for every set this branch holds. A
+    // contradiction is settled by tying an open pair of it to each of its values in turn,
+    // until one of them gives a fit.
     void settle() {
-        for (std::uint32_t p = 0; p < n_; ++p) enqueue(p);
-        if (!propagate()) return;
+        if (!propagate() || !sortedBoundsMeetWindows()) return;
+        std::uint32_t widest = 0;
+        for (std::uint32_t p = 1; p < n_; ++p) {
+            if (highest(p) - lowest(p) > highest(widest) - lowest(widest)) widest = p;
+        }
+        if (highest(widest) - lowest(widest) > 2 * largestBound_) {
+            split(widest);
+            return;
+        }
         struct OpenPair {
             Int middle;
             std::uint32_t a, b;
@@ -508,8 +645,7 @@ private:
         for (const auto& [a, b] : openPairs_) {
             if (tie(a, b) != open) continue;
             const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-            pending.push_back(
-                {(points_[up].lo - points_[low].hi + points_[up].hi - points_[low].lo) / 2, a, b});
+            pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
         }
         std::sort(pending.begin(), pending.end(),
                   [](const OpenPair& x, const OpenPair& y) { return x.middle < y.middle; });
@@ -530,6 +666,7 @@ private:
         std::vector<Int> x;
         std::vector<std::size_t> cycle;
         if (lowestSolution(edges, x, cycle)) {
+            ++fits_;
             record(valueOf, x);
             return;
         }
@@ -546,29 +683,42 @@ private:
             }
         }
         if (fewest == std::numeric_limits<int>::max()) return;  // the ties contradict
-        if (visitedNodes_ >= limits_.maxnodes) {
-            cutByNodeLimit_ = true;
-            return;
+        tieInTurn(chosen);
+    }
+
+    // Settles the lower half of point p's interval, then the upper.
+    void split(std::uint32_t p) {
+        const Int middle = lowest(p) + (highest(p) - lowest(p)) / 2;
+        for (int half = 0; half < 2; ++half) {
+            if (half > 0 && solutions_.size() >= limits_.maxsols) break;
+            step();
+            if (stopped_ || cutByNodeLimit_) break;
+            const Mark before = mark();
+            if (half == 0) {
+                lower(0, p, middle);
+            } else {
+                lower(p, 0, -(middle + 1));
+            }
+            visitOrCut(closeThrough(p) && propagate());
+            undo(before);
         }
+    }
+
+    // Ties the open pair to each of its values in turn, and settles each, until one gives a
+    // fit: all the branch holds is within 2 b(max) of it.
+    void tieInTurn(std::pair<std::uint32_t, std::uint32_t> chosen) {
+        const std::uint64_t fitsBefore = fits_;
         const auto [first, last] = candidates(chosen.first, chosen.second);
         for (int value = first; value <= last && value >= 0;
              value = counts_.firstAtLeast(value + 1)) {
             if (value > first && solutions_.size() >= limits_.maxsols) break;
-            if (value > first && visitedNodes_ >= limits_.maxnodes) {
-                cutByNodeLimit_ = true;
-                break;
-            }
             step();
-            if (stopped_) break;
+            if (stopped_ || cutByNodeLimit_) break;
             const Mark before = mark();
             tieTo(chosen.first, chosen.second, value);
-            enqueue(chosen.first);
-            enqueue(chosen.second);
-            if (propagate()) {
-                ++visitedNodes_;
-                settle();
-            }
+            visitOrCut(applyPair(chosen.first, chosen.second) && propagate());
             undo(before);
+            if (fits_ != fitsBefore) break;
         }
     }
 
@@ -588,6 +738,17 @@ private:
             } else {
                 low = middle + 1;
             }
+        }
+        // Halfway between the lowest and the highest solution of least deviation, where that,
+        // rounded, is one.
+        constraints(valueOf, high, edges);
+        std::vector<Int> top;
+        if (lowestSolution(edges, top, cycle, false)) {
+            for (std::size_t i = 0; i < top.size(); ++i) top[i] = x[i] + (top[i] - x[i]) / 2;
+            const bool holds = std::all_of(edges.begin(), edges.end(), [&](const Edge& e) {
+                return top[e.to] - top[e.from] <= e.weight;
+            });
+            if (holds) x = std::move(top);
         }
         std::sort(x.begin(), x.end());
         const std::uint32_t n = n_;
@@ -629,18 +790,21 @@ private:
     std::vector<Int> windowLo_;
     std::vector<Int> windowHi_;
     Int largestBound_ = 0;
-    FreeCounts counts_;
+    std::vector<std::size_t> valueOfCopy_;  // the distinct value of each copy, ascending
+    FreeCounts counts_;                     // built from the values: declared after them
 
     std::vector<PlacedPoint> points_;                                 // in placement order
     std::vector<std::int32_t> tiedTo_;                                // by pair of placed points
     std::vector<std::pair<std::uint32_t, std::uint32_t>> openPairs_;  // as they came, tied or not
-    std::vector<OldBounds> boundsTrail_;
+    std::vector<Int> lowerBounds_, upperBounds_;
+    std::vector<Int> gap_;  // n by n, of the placed points
+    std::vector<OldGap> gapsTrail_;
+    bool changed_ = false;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tiesTrail_;
-    std::vector<std::uint32_t> queue_;
-    std::vector<bool> queued_;
 
     std::uint32_t visitedNodes_ = 0;
     std::uint64_t steps_ = 0;
+    std::uint64_t fits_ = 0;  // full sets found to fit, stored or not
     bool cutByNodeLimit_ = false;
     bool stopped_ = false;
 };
@@ -666,6 +830,9 @@ SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& b
             throw std::invalid_argument("input values too large for an error bound");
         }
         if (bound.of(largest) >= largest) throw LooseBound();
+    }
+    if (solutions.pointCount > mostMeasuredPoints) {
+        throw std::invalid_argument("an error bound takes at most 4096 points");
     }
     const MeasuredResult searched =
         searchMeasured(distances, bound, solutions, random, settings.limits, settings.progress);

@@ -48,9 +48,12 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
 std::int64_t largestDeviation(const Position* points, std::uint32_t count,
                               const DistanceMultiset& distances, const ErrorBound& bound);
 
-// The largest value an error bound may be used with: sums of the differences along any chain
-// of pairs then stay exact in 64-bit signed arithmetic.
-inline constexpr std::uint64_t largestMeasuredValue = (std::uint64_t{1} << 40) - 1;
+// The largest value, and the most points, an error bound may be used with: the search keeps a
+// matrix of the differences of every two points, and sums of differences along any chain of
+// pairs, as long as the shortest-path passes make them, then stay exact in 64-bit signed
+// arithmetic.
+inline constexpr std::uint64_t largestMeasuredValue = (std::uint64_t{1} << 32) - 1;
+inline constexpr std::uint32_t mostMeasuredPoints = 4096;
 
 }  // namespace spanfold
 
@@ -67,8 +70,9 @@ public:
 // The solve of measured distances, as solve (Solve.hpp) is that of exact ones: checks the
 // distances as it does, then that they are at most largestMeasuredValue ("input values too
 // large for an error bound", std::invalid_argument) and that the bound stays below the
-// largest (LooseBound), and searches alone on the calling thread: the settings' limits and
-// progress are heard, the rest is the exact search's.
+// largest (LooseBound), and that they have at most mostMeasuredPoints points ("an error
+// bound takes at most 4096 points", std::invalid_argument), and searches alone on the calling
+// thread: the settings' limits and progress are heard, the rest is the exact search's.
 SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& bound,
                           SolutionSet& solutions, RandomGenerator& random,
                           const SolveSettings& settings);
