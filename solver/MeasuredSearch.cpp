@@ -324,6 +324,7 @@ private:
     bool closeAll() {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (std::uint32_t k = 0; k < count; ++k) {
+            if (!stepBy(count)) return false;
             for (std::uint32_t i = 0; i < count; ++i) {
                 const Int toK = gap(i, k);
                 if (toK >= unbounded) continue;
@@ -343,6 +344,7 @@ private:
         for (int round = 0; round < 4; ++round) {
             changed_ = false;
             for (std::uint32_t a = 1; a < count; ++a) {
+                if (!stepBy(a)) return false;
                 for (std::uint32_t b = 0; b < a; ++b) {
                     if (!applyPair(a, b)) return false;
                 }
@@ -369,11 +371,19 @@ private:
 
     // ---- The search ----
 
-    void step() {
-        if (++steps_ % tuning::stepsBetweenReports != 0 || progress_ == nullptr || stopped_) {
-            return;
+    void step() { stepBy(1); }
+
+    // Counts `work` steps, each about as long as a lookup: long loops count what they do, so
+    // that the listener is asked as often within them. False once it asked to stop.
+    bool stepBy(std::uint64_t work) {
+        const std::uint64_t every = tuning::stepsBetweenReports;
+        const bool report = steps_ / every != (steps_ + work) / every;
+        steps_ += work;
+        if (report && progress_ != nullptr && !stopped_) {
+            stopped_ =
+                !progress_->update(Progress::Phase::searching, visitedNodes_, solutions_.size());
         }
-        stopped_ = !progress_->update(Progress::Phase::searching, visitedNodes_, solutions_.size());
+        return !stopped_;
     }
 
     // Adds a point at a distance from lo to hi from its far end (0 on the right half, W on
@@ -565,12 +575,14 @@ private:
 
     // Whether the constraints `edges` have a solution (Bellman and Ford, every point starting
     // at 0). Without one, the edges of a cycle of negative weight are left in `cycle`.
-    bool solvable(const std::vector<Edge>& edges, std::vector<std::size_t>& cycle) const {
+    bool solvable(const std::vector<Edge>& edges, std::vector<std::size_t>& cycle) {
         const std::uint32_t n = n_;
+        cycle.clear();
         std::vector<Int> dist(n, 0);
         std::vector<std::size_t> via(n, edges.size());
         std::uint32_t changedLast = n;
         for (std::uint32_t pass = 0; pass < n; ++pass) {
+            if (!stepBy(edges.size())) return false;
             changedLast = n;
             for (std::size_t e = 0; e < edges.size(); ++e) {
                 const Edge& edge = edges[e];
@@ -599,12 +611,13 @@ private:
     // highest, as shortest paths to or from point 0; false, with a negative cycle in `cycle`,
     // when there is none.
     bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x,
-                        std::vector<std::size_t>& cycle, bool lowest = true) const {
+                        std::vector<std::size_t>& cycle, bool lowest = true) {
         if (!solvable(edges, cycle)) return false;
         const std::uint32_t n = n_;
         std::vector<Int> dist(n, unbounded);
         dist[0] = 0;
         for (std::uint32_t pass = 0; pass < n; ++pass) {
+            if (!stepBy(edges.size())) return false;
             bool changed = false;
             for (const Edge& edge : edges) {
                 const std::uint32_t from = lowest ? edge.to : edge.from;
