@@ -91,10 +91,14 @@ struct Options {
     // the distances are exact and the solve is the program's search. Otherwise a point set
     // fits when its pairwise distances can be matched one to one with the measured values,
     // each within the bound of its value; a solve reports every fit, up to near-copies: two
-    // reported solutions differ somewhere by more than the largest bound, and each stands for
-    // the fits of its matching by the one whose largest deviation is smallest (the lowest
-    // positions where several are). relativeTolerance is a fraction, from 0 to below 1; a
-    // bound that reaches the largest distance lets every set fit and is refused.
+    // reported solutions differ somewhere by more than the largest bound, and every fit lies
+    // within three times the largest bound of a reported solution or of its mirror image,
+    // unless a limit stopped the search. Each reported solution is, for the matching the
+    // search found, the fit whose largest deviation is smallest (halfway between the lowest
+    // and highest positions of such fits, where that rounds to one). relativeTolerance is a
+    // fraction, from 0 to below 1; a bound that reaches the largest distance lets every set
+    // fit and is refused. Under a bound the search runs on the calling thread alone, and takes
+    // at most 4096 points and distances up to 4294967295 (InvalidInput otherwise).
     std::uint64_t tolerance = 0;
     double relativeTolerance = 0.0;
 };
