@@ -670,7 +670,8 @@ TEST(MeasuredDistances, BadDistancesStayBadInput) {
         {"a zero", {0, 5, 5}, "all input values must be positive integers"},
         {"a count that is no n (n - 1) / 2", {1, 2}, "invalid number of distances"},
         // The largest value a bound takes is 2^32 - 1; exact input takes any.
-        {"a value above 2^32 - 1", {3, 4294967293, 4294967296},
+        {"a value above 2^32 - 1",
+         {3, 4294967293, 4294967296},
          "input values too large for an error bound"},
     };
     for (const Case& c : cases) {
