@@ -73,20 +73,41 @@ std::optional<std::uint32_t> countOption(py::handle value, const char* name, std
     return static_cast<std::uint32_t>(count);
 }
 
-// The absolute error bound: an integer from 0 to 18446744073709551615.
-std::uint64_t toleranceOption(py::handle value) {
-    const char* range = "tolerance must be an integer from 0 to 18446744073709551615";
+// An integer from 0 to 18446744073709551615: TypeError `range` for a value that is no
+// integer, ValueError `range` for one out of that range.
+std::uint64_t unsigned64(py::handle value, const char* range) {
     if (!PyIndex_Check(value.ptr())) throw py::type_error(range);
     const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index) throw py::error_already_set();
-    const unsigned long long bound = PyLong_AsUnsignedLongLong(index.ptr());
-    if (bound == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
+    const unsigned long long number = PyLong_AsUnsignedLongLong(index.ptr());
+    if (number == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
         // A negative integer or one past 64 bits.
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
         PyErr_Clear();
         throw py::value_error(range);
     }
-    return bound;
+    return number;
+}
+
+// The absolute error bound: an integer from 0 to 18446744073709551615.
+std::uint64_t toleranceOption(py::handle value) {
+    return unsigned64(value, "tolerance must be an integer from 0 to 18446744073709551615");
+}
+
+// A loop's circumference, for solve: None (deduced from the arcs) or an integer. A 0 is handed
+// on, for the library to refuse with its own message.
+std::optional<std::uint64_t> circumferenceOption(py::handle value) {
+    if (value.is_none()) return std::nullopt;
+    return unsigned64(value,
+                      "circumference must be an integer from 1 to 18446744073709551615, "
+                      "or None");
+}
+
+// A switch: True or False. Anything else is refused rather than read for its truth, so that a
+// string such as "no" does not turn it on.
+bool flagOption(py::handle value, const char* name) {
+    if (!PyBool_Check(value.ptr())) throw py::type_error(std::string(name) + " must be a bool");
+    return value.ptr() == Py_True;
 }
 
 // The relative error bound: a real number from 0 to below 1, given as an int, a float or
@@ -137,13 +158,15 @@ py::list deviationsOf(const Result& result, const Options& options) {
 
 PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handle maxNodes,
                         py::handle seed, py::handle threads, py::handle tolerance,
-                        py::handle relativeTolerance) {
+                        py::handle relativeTolerance, py::handle circle, py::handle circumference) {
     Options options{.maxSolutions = countOption(maxSolutions, "max_solutions", 1),
                     .maxNodes = countOption(maxNodes, "max_nodes", 1),
                     .seed = countOption(seed, "seed", 0),
                     .threads = countOption(threads, "threads", 1),
                     .tolerance = toleranceOption(tolerance),
-                    .relativeTolerance = relativeToleranceOption(relativeTolerance)};
+                    .relativeTolerance = relativeToleranceOption(relativeTolerance),
+                    .circle = flagOption(circle, "circle"),
+                    .circumference = circumferenceOption(circumference)};
     const std::vector<std::uint64_t> values = unsignedValues(distances, "distances");
     InterruptPoll poll;
     options.progress = [&poll](std::uint64_t visitedNodes, std::uint64_t solutions) {
@@ -169,6 +192,12 @@ PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handl
     return converted;
 }
 
+py::list listOf(const std::vector<std::uint64_t>& values) {
+    py::list list(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
+    return list;
+}
+
 py::list pairwiseDistances(py::handle points) {
     const std::vector<std::uint64_t> positions = positionsFromZero(points, "points");
     std::vector<std::uint64_t> values;
@@ -176,9 +205,24 @@ py::list pairwiseDistances(py::handle points) {
         const py::gil_scoped_release unlocked;
         values = distances(positions);
     }
-    py::list list(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
-    return list;
+    return listOf(values);
+}
+
+// The points stay where they are: on a loop a position is read against the circumference, so
+// the points are not moved to start at 0 as distances() moves them.
+py::list loopArcs(py::handle points, py::handle circumference) {
+    const std::uint64_t loop = unsigned64(
+        circumference, "circumference must be an integer from 1 to 18446744073709551615");
+    // The library gives no arcs for no points on any loop; a loop of 0 is refused here as
+    // solve refuses it, whatever the points.
+    if (loop == 0) throw InvalidOption("circumference must be positive");
+    const std::vector<std::uint64_t> positions = unsignedValues(points, "points");
+    std::vector<std::uint64_t> values;
+    {
+        const py::gil_scoped_release unlocked;
+        values = arcs(positions, loop);
+    }
+    return listOf(values);
 }
 
 // Result(solutions=[(0, 2, 5), (0, 3, 5)], visited_nodes=3, stopped_by=None, microseconds=8),
@@ -224,7 +268,10 @@ PYBIND11_MODULE(_spanfold, module) {
         .def_readonly("solutions", &PyResult::solutions,
                       "The distinct solutions, each a tuple of the ascending positions of its\n"
                       "points from 0, in the order the spanfold program's report lists them\n"
-                      "(ascending). The mirror image of a solution is a solution of its own.")
+                      "(ascending). The mirror image of a solution is a solution of its own.\n"
+                      "On a loop (circle=True), each class of sets under rotation and\n"
+                      "reflection is listed once, as its lexicographically smallest placement\n"
+                      "with a point at 0.")
         .def_readonly("deviations", &PyResult::deviations,
                       "For each solution, in the same order, its largest deviation: the\n"
                       "smallest D for which its distances can be matched one to one with the\n"
@@ -246,8 +293,10 @@ PYBIND11_MODULE(_spanfold, module) {
                py::arg("max_solutions") = py::none(), py::arg("max_nodes") = py::none(),
                py::arg("seed") = py::none(), py::arg("threads") = py::none(),
                py::arg("tolerance") = 0, py::arg("relative_tolerance") = 0.0,
+               py::arg("circle") = false, py::arg("circumference") = py::none(),
                "solve(distances, *, max_solutions=None, max_nodes=None, seed=None, threads=None,\n"
-               "      tolerance=0, relative_tolerance=0.0) -> Result\n\n"
+               "      tolerance=0, relative_tolerance=0.0, circle=False, circumference=None)\n"
+               "      -> Result\n\n"
                "Finds the point sets, placed from 0, whose pairwise distances are exactly\n"
                "`distances`: any iterable of integers from 1 to 18446744073709551615, in any\n"
                "order, or a NumPy array of integers.\n\n"
@@ -269,13 +318,26 @@ PYBIND11_MODULE(_spanfold, module) {
                "more than the largest bound), and Result.deviations gives each one's largest\n"
                "deviation. With both 0, the default, the distances are exact and the search is\n"
                "the program's. A bound that reaches the largest distance is refused.\n\n"
+               "circle=True solves for points on a loop instead: the distances are the\n"
+               "n(n-1) clockwise arcs between the ordered pairs of distinct points, the two\n"
+               "arcs of each pair adding up to the loop's circumference L (see arcs). L is\n"
+               "circumference (an integer from 1), or, when None, the smallest arc plus the\n"
+               "largest. A solution is a set of positions on [0, L) with a point at 0; sets\n"
+               "that a rotation or a reflection of the loop maps onto each other are one\n"
+               "solution, listed once as the class representative: its lexicographically\n"
+               "smallest placement with a point at 0. max_solutions counts such classes. On a\n"
+               "loop the search is single-threaded, whatever threads says, and takes no error\n"
+               "bound yet: a tolerance or relative_tolerance above 0 with circle=True is\n"
+               "refused, and so is a circumference without circle.\n\n"
                "The search runs without the interpreter's lock, so other threads run on and\n"
                "solves in several threads run at once; in the main thread, Ctrl-C stops it\n"
                "within a tenth of a second with KeyboardInterrupt.\n\n"
                "Raises ValueError for distances that cannot be a problem (\"invalid number of\n"
                "distances\", \"all input values must be positive integers\", \"input values\n"
-               "invalid or too large\") or an option out of range, TypeError for distances\n"
-               "that are not iterable or an option of the wrong type, and MemoryError (\"bad\n"
+               "invalid or too large\"; on a loop also \"arcs do not pair up into one\n"
+               "circumference\" or \"... into the given circumference\") or an option out of\n"
+               "range or that does not go with the others, TypeError for distances that are\n"
+               "not iterable or an option of the wrong type, and MemoryError (\"bad\n"
                "allocation\") when memory runs out.");
 
     module.def("distances", &pairwiseDistances, py::arg("points"),
@@ -285,4 +347,19 @@ PYBIND11_MODULE(_spanfold, module) {
                "solutions are the points moved to start at 0, and their mirror image.\n"
                "Equal points give a distance of 0, which solve refuses. Raises ValueError for\n"
                "a value that is no integer or points more than 18446744073709551615 apart.");
+
+    module.def("arcs", &loopArcs, py::arg("points"), py::arg("circumference"),
+               "arcs(points, circumference) -> list[int]\n\n"
+               "The multiset of all clockwise arcs between ordered pairs of distinct `points`\n"
+               "on a loop of `circumference` (an integer from 1), ascending: n(n-1) values,\n"
+               "each pair's two arcs adding up to the circumference. The points are integers\n"
+               "from 0 to below the circumference, in any order, or a NumPy array of\n"
+               "integers; they are not moved. solve(arcs(points, L), circle=True) finds the\n"
+               "class of the points under rotation and reflection of the loop, as its\n"
+               "lexicographically smallest placement with a point at 0. Equal points give an\n"
+               "arc of 0, which solve refuses. Raises ValueError for a value that is no\n"
+               "integer from 0, a point not below the circumference (\"points must lie on the\n"
+               "loop, below its circumference\") or a circumference of 0 (\"circumference\n"
+               "must be positive\"), and TypeError for points that are not iterable or a\n"
+               "circumference that is no integer.");
 }
