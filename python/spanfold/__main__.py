@@ -5,9 +5,10 @@ Reads the distances of the files named, or of standard input, solves them with s
 and writes the spanfold program's report (or one JSON object). Run with --help for the
 options, the input, the output and the exit codes.
 
-The options that reach spanfold.solve are listed once, in SOLVE_OPTIONS, under the names of
-solve's keyword arguments: a new option of solve is one add_argument in build_parser and one
-name there, and the JSON report's "options" shows it with the rest.
+The options that reach spanfold.solve are listed once, in SOLVE_OPTIONS (those of a loop in
+LOOP_OPTIONS, handed on with --circle alone), under the names of solve's keyword arguments: a
+new option of solve is one add_argument in build_parser and one name there, and the JSON
+report's "options" shows it with the rest.
 """
 import argparse
 import json
@@ -24,6 +25,9 @@ MOST_DISTANCE = 2**64 - 1
 # The parsed arguments handed to spanfold.solve as keyword arguments of the same names.
 SOLVE_OPTIONS = ("max_solutions", "max_nodes", "seed", "threads", "tolerance",
                  "relative_tolerance")
+# ... and those of a loop, handed on only with --circle: a line's solve, and its JSON report,
+# stay as they were before loops were solved.
+LOOP_OPTIONS = ("circle", "circumference")
 
 # Between the distances of a line: the spanfold program's delimiters.
 DELIMITERS = re.compile(r"[ \t\r\v,;]+")
@@ -38,6 +42,16 @@ input:
   Input whose lines are all empty holds no problem; a line of separators alone is
   the problem of one point.
 
+loop:
+  With --circle the points lie on a loop of circumference L, and the values are
+  the n(n-1) clockwise arcs between the ordered pairs of distinct points: both
+  ways round, each pair's two arcs adding up to L. L is --circumference, or the
+  smallest arc plus the largest. A solution is a set of positions on [0, L) with
+  a point at 0; sets that a rotation or a reflection of the loop maps onto each
+  other are one solution, reported once as its lexicographically smallest
+  placement with a point at 0. The search on a loop is exact and complete, runs
+  on one thread, and takes no error bound yet.
+
 report:
   The spanfold program's report: "Found K solutions:" (or "Found 1 solution:")
   and one line per solution, such as {0, 2, 5}, or "No solutions found."; then
@@ -50,6 +64,8 @@ report:
   within that distance's bound. With --json, one JSON object instead:
   solutions, deviations, visited_nodes, stopped_by, microseconds and options
   (the options the search was given; a seed of null was drawn from the clock).
+  On a loop the options also hold "circle": true and "circumference", null when
+  it was deduced from the arcs.
 
 error bound:
   A distance d stands for any true distance within T + floor(R * d) of it, T the
@@ -59,9 +75,11 @@ error bound:
 exit codes:
   0    solved, whether or not solutions were found
   1    bad input: a file that cannot be read, a value that is no decimal integer,
-       a 0 or one too large, a count of distances that is not n(n-1)/2, an error
-       bound that reaches the largest distance; or memory ran out
-  2    bad options
+       a 0 or one too large, a count of distances that is not n(n-1)/2 (on a loop,
+       n(n-1)), arcs that do not pair up into one circumference (or into the one
+       given), an error bound that reaches the largest distance; or memory ran out
+  2    bad options, among them --circumference without --circle, and --circle with
+       an error bound
   130  interrupted (Ctrl-C)
 """
 
@@ -104,7 +122,8 @@ def build_parser():
     parser = Parser(
         prog=PROG, formatter_class=argparse.RawDescriptionHelpFormatter, epilog=EPILOG,
         description="Solves the partial digest (turnpike) problem: finds every point set on\n"
-                    "a line, placed from 0, whose pairwise distances are the given ones.")
+                    "a line, placed from 0, whose pairwise distances are the given ones; with\n"
+                    "--circle, every point set on a loop whose arcs are the given ones.")
     parser.add_argument("files", nargs="*", metavar="FILE",
                         help="a file of distances; - or none: standard input")
     bound = parser.add_argument_group("error bound of measured distances")
@@ -112,6 +131,12 @@ def build_parser():
                        help="each distance may be off by T (default 0: exact)")
     bound.add_argument("--relative-tolerance", type=fraction, default=0.0, metavar="R",
                        help="and by R times itself, rounded down, 0 <= R < 1 (default 0)")
+    loop = parser.add_argument_group("points on a loop")
+    loop.add_argument("--circle", action="store_true",
+                      help="the values are the arcs between points on a loop, both ways round")
+    loop.add_argument("--circumference", type=integer(1, MOST_DISTANCE), metavar="L",
+                      help="the loop's circumference (default: the smallest arc plus the "
+                           "largest)")
     search = parser.add_argument_group("search")
     search.add_argument("--max-solutions", type=integer(1, MOST_COUNT), metavar="N",
                         help="stop once N solutions are found")
@@ -202,9 +227,24 @@ def json_report(result, options):
     }) + "\n"
 
 
+def parse_arguments(argv):
+    """The parsed arguments, the options that go together checked as the parser checks one."""
+    parser = build_parser()
+    args = parser.parse_args(argv)
+    if args.circumference is not None and not args.circle:
+        parser.error("argument --circumference: not allowed without argument --circle")
+    if args.circle:
+        for option in ("tolerance", "relative_tolerance"):
+            if getattr(args, option):
+                parser.error(f"argument --{option.replace('_', '-')}: not allowed with "
+                             "argument --circle: an error bound is not taken on a loop yet")
+    return args
+
+
 def run(args):
     distances = read_problem(args.files, sys.stdin.buffer if sys.stdin else None)
-    options = {name: getattr(args, name) for name in SOLVE_OPTIONS}
+    names = SOLVE_OPTIONS + (LOOP_OPTIONS if args.circle else ())
+    options = {name: getattr(args, name) for name in names}
     result = solve(distances, **options)
     sys.stdout.write(json_report(result, options) if args.json else text_report(result, options))
     sys.stdout.flush()
@@ -218,7 +258,7 @@ def run(args):
 def main(argv=None):
     """Runs the command line; returns the exit code."""
     try:
-        run(build_parser().parse_args(argv))
+        run(parse_arguments(argv))
         return 0
     except KeyboardInterrupt:
         print("spanfold: interrupted", file=sys.stderr)
