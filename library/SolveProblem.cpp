@@ -11,6 +11,7 @@
 
 #include "library/LibraryErrors.hpp"
 #include "library/ThreadCount.hpp"
+#include "solver/CircleSearch.hpp"
 #include "solver/MeasuredSearch.hpp"
 #include "solver/RandomGenerator.hpp"
 #include "solver/SearchLimits.hpp"
@@ -25,6 +26,13 @@ SearchLimits limitsOf(const Options& options) {
     if (options.threads == 0u) throw InvalidOption("threads must be at least 1");
     if (!(options.relativeTolerance >= 0.0 && options.relativeTolerance < 1.0)) {
         throw InvalidOption("relativeTolerance must be from 0 to below 1");
+    }
+    if (options.circumference && !options.circle) {
+        throw InvalidOption("a circumference needs circle");
+    }
+    if (options.circumference == 0u) throw InvalidOption("circumference must be positive");
+    if (options.circle && (options.tolerance != 0 || options.relativeTolerance != 0.0)) {
+        throw InvalidOption("an error bound is not taken on a loop yet");
     }
     return {.maxsols = options.maxSolutions.value_or(noLimit),
             .maxnodes = options.maxNodes.value_or(noLimit)};
@@ -110,7 +118,12 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
     const ErrorBound bound(options.tolerance, options.relativeTolerance);
     std::vector<std::uint64_t> deviations;
     try {
-        if (measured) {
+        if (options.circle) {
+            // Its search runs on the calling thread alone.
+            searched = solveCircle(distances, options.circumference, solutions, random,
+                                   {.limits = limits, .progress = &relay});
+            deviations.assign(solutions.size(), 0);
+        } else if (measured) {
             // Its search runs on the calling thread alone.
             searched = solveMeasured(distances, bound, solutions, random,
                                      {.limits = limits, .progress = &relay});

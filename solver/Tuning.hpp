@@ -65,4 +65,10 @@ inline constexpr std::uint64_t subtreeTableFallbackBytes = std::uint64_t{256} <<
 // the sampled misses of given-up subtrees it takes, at the least, before growing pays.
 inline constexpr std::uint64_t fewestRegrets = 8;
 
+// Points on a loop: a node looks at the latest so many fitting candidates it or its parents
+// left behind, and at their arcs to the latest so many placed points, for an arc no other
+// pair can have any more.
+inline constexpr std::size_t loopGhostsLookedAt = 16;
+inline constexpr std::size_t loopArcsLookedAt = 4;
+
 }  // namespace spanfold::tuning

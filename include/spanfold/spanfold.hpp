@@ -101,6 +101,18 @@ struct Options {
     // at most 4096 points and distances up to 4294967295 (InvalidInput otherwise).
     std::uint64_t tolerance = 0;
     double relativeTolerance = 0.0;
+    // Points on a loop rather than a line: the distances are the n (n - 1) clockwise arcs
+    // between the ordered pairs of distinct points of a loop, the two arcs of each pair adding
+    // up to its circumference L. A solution is a set of positions on [0, L) with a point at 0
+    // whose arcs are exactly those values; two sets that a rotation or a reflection of the loop
+    // maps onto each other are the same solution, reported once as the lexicographically
+    // smallest of its placements with a point at 0. maxSolutions counts such solutions. The
+    // search runs on the calling thread alone, and takes no error bound (InvalidOption).
+    bool circle = false;
+    // The loop's circumference, when known. Absent, it is the smallest arc plus the largest.
+    // The arcs must pair up to it (InvalidInput otherwise); given without circle, or as 0, it
+    // is refused (InvalidOption).
+    std::optional<std::uint64_t> circumference;
 };
 
 // ---- Result -------------------------------------------------------------------------------
@@ -182,5 +194,12 @@ Result solve(std::span<const std::uint64_t> distances, const Options& options = 
 // a distance of 0, which solve refuses. Throws OutOfMemory when the n (n - 1) / 2 distances do
 // not fit in memory.
 std::vector<std::uint64_t> distances(std::span<const std::uint64_t> points);
+
+// The multiset of all clockwise arcs between ordered pairs of distinct `points` on a loop of
+// `circumference`, ascending: n (n - 1) values, the problem of Options::circle whose solutions
+// are the class of `points` under rotation and reflection. Throws InvalidInput when a point is
+// not below the circumference, and OutOfMemory when the arcs do not fit in memory. Equal
+// points give an arc of 0, which solve refuses.
+std::vector<std::uint64_t> arcs(std::span<const std::uint64_t> points, std::uint64_t circumference);
 
 }  // namespace spanfold

@@ -1,0 +1,473 @@
+// SPDX-License-Identifier: MIT
+// The search for points on a loop.
+//
+// Each pair of points gives two arcs, a and L - a, so the search works with the shorter one,
+// min(a, L - a): the lower half of the sorted arcs, one value a pair. The pair with the
+// smallest value are neighbours, and a rotation and a reflection put them at 0 and at s, s
+// clockwise: every class has such a placement, so the search starts from {0, s} alone.
+//
+// From there the placed points always cover one arc of the loop, from l clockwise through 0
+// and s to r, and the points still to come lie in the gap between r and l. A point's depth
+// is how far it lies from the nearer end of the gap, r or l. Each node places the point of
+// smallest depth, which can only be a candidate: a position in the gap whose shorter arc to
+// every placed point is still free. Why it misses no set X of the class:
+// - Every point of X still to come is a candidate: its arcs to the placed points are free,
+//   as they are X's own pairs.
+// - The node tries every candidate c as the one of smallest depth, at depth d: the child
+//   lets the later points stand only at depth d or more from the ends the node had (at more
+//   than d on the far side when a candidate there at depth d was tried before c). X's point
+//   of smallest depth is tried, and the child admits all of X's other points, so X is
+//   followed down; by the depth rule no other branch admits X again.
+// - A candidate c that fits but was tried and left is, in every later branch, a point of no
+//   solution, so the shorter arc v from c to its end must be some other pair's: one of a
+//   placed point and a candidate still to try, or of two such candidates. When no such pair
+//   exists, no later branch can use up every copy of v, and the node ends there. On random
+//   sets this ends most nodes after their first fitting candidate.
+//
+// The representative of a found set is the smallest of its 2n placements with a point at 0;
+// the solution set keeps one copy of it, so a class found twice is stored once.
+
+#include "solver/CircleSearch.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "solver/Tuning.hpp"
+#include "timing/MicrosecondTimer.hpp"
+
+namespace spanfold {
+namespace {
+
+constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+// The distinct shorter arcs, ascending, with the copies of each still free, and a directory
+// by their top bits to find a value's slot in a few probes.
+class ArcCounts {
+public:
+    ArcCounts(const DistanceMultiset& arcs, std::size_t pairs) {
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const Position v = arcs[i];
+            if (values_.empty() || values_.back() != v) {
+                values_.push_back(v);
+                counts_.push_back(0);
+            }
+            ++counts_.back();
+        }
+        const Position largest = values_.empty() ? 1 : values_.back();
+        const unsigned valueBits = static_cast<unsigned>(std::bit_width(largest));
+        const unsigned slotBits =
+            static_cast<unsigned>(std::bit_width(std::max<std::size_t>(values_.size(), 1)));
+        shift_ = valueBits > slotBits ? valueBits - slotBits : 0;
+        directory_.assign((largest >> shift_) + 2, 0);
+        std::size_t i = 0;
+        for (std::size_t b = 0; b < directory_.size(); ++b) {
+            while (i < values_.size() && (values_[i] >> shift_) < b) ++i;
+            directory_[b] = static_cast<std::uint32_t>(i);
+        }
+    }
+
+    std::size_t size() const noexcept { return values_.size(); }
+    Position value(std::size_t slot) const noexcept { return values_[slot]; }
+    std::uint32_t& count(std::size_t slot) noexcept { return counts_[slot]; }
+
+    // The slot of value v, or none when no arc has that length.
+    std::size_t find(Position v) const noexcept {
+        const Position bucket = v >> shift_;
+        if (bucket + 1 >= directory_.size()) return none;
+        const auto first = values_.begin() + directory_[bucket];
+        const auto last = values_.begin() + directory_[bucket + 1];
+        const auto it = std::lower_bound(first, last, v);
+        return it != last && *it == v ? static_cast<std::size_t>(it - values_.begin()) : none;
+    }
+
+    // True when an arc of length v is still free.
+    bool isFree(Position v) const noexcept {
+        const std::size_t slot = find(v);
+        return slot != none && counts_[slot] != 0;
+    }
+
+private:
+    std::vector<Position> values_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> directory_;
+    unsigned shift_ = 0;
+};
+
+class LoopSearch {
+public:
+    LoopSearch(const DistanceMultiset& arcs, Position circumference, SolutionSet& solutions,
+               RandomGenerator& random, const SearchLimits& limits, Progress* progress)
+        : loop_(circumference),
+          counts_(arcs, arcs.size() / 2),
+          solutions_(solutions),
+          random_(random),
+          limits_(limits),
+          progress_(progress) {}
+
+    void run() {
+        const std::uint32_t n = solutions_.pointCount;
+        placed_.reserve(n);
+        placed_.push_back(0);
+        ++visited_;
+        if (n == 1) {
+            record();
+            return;
+        }
+        // The two neighbours of the smallest shorter arc, at 0 and s.
+        const Position s = counts_.value(0);
+        const bool fits = take(s);
+        assert(fits);
+        (void)fits;
+        placed_.push_back(s);
+        ++visited_;
+        if (n == 2) {
+            record();
+            return;
+        }
+        if (visited_ >= limits_.maxnodes) {
+            cut_ = true;
+            return;
+        }
+        // Every shorter arc is at least s, so the others stand at s or more from both.
+        const Position lo = 2 * s, hi = loop_ - s;
+        for (std::size_t slot = 0; slot < counts_.size(); ++slot) {
+            if (counts_.count(slot) == 0) continue;
+            const Position v = counts_.value(slot);
+            for (const Position p : {v, loop_ - v}) {
+                if (p >= lo && p <= hi && counts_.isFree(shorterArc(s, p))) {
+                    candidates_.push_back(p);
+                }
+            }
+            if (!stepBy(1)) return;
+        }
+        std::sort(candidates_.begin(), candidates_.end());
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        expand({.r = s, .l = loop_, .begin = 0, .end = candidates_.size()});
+    }
+
+    std::uint32_t visitedNodes() const noexcept { return visited_; }
+    bool cutByNodeLimit() const noexcept { return cut_; }
+    bool stoppedOnRequest() const noexcept { return stopped_; }
+
+private:
+    // A node: the ends of the gap, r and l (l up to the circumference, which stands for 0),
+    // and its candidates, ascending, in candidates_[begin, end).
+    struct Node {
+        Position r, l;
+        std::size_t begin, end;
+    };
+
+    Position shorterArc(Position a, Position b) const noexcept {
+        const Position d = a > b ? a - b : b - a;
+        return std::min(d, loop_ - d);
+    }
+
+    // Takes the arcs from p to every placed point; false, with nothing taken, when one is not
+    // free.
+    bool take(Position p) {
+        const std::size_t mark = taken_.size();
+        for (const Position q : placed_) {
+            const std::size_t slot = counts_.find(shorterArc(p, q));
+            if (slot == none || counts_.count(slot) == 0) {
+                giveBack(mark);
+                return false;
+            }
+            --counts_.count(slot);
+            taken_.push_back(static_cast<std::uint32_t>(slot));
+        }
+        return true;
+    }
+
+    void giveBack(std::size_t mark) {
+        while (taken_.size() > mark) {
+            ++counts_.count(taken_.back());
+            taken_.pop_back();
+        }
+    }
+
+    bool done() const noexcept { return stopped_ || cut_ || solutions_.size() >= limits_.maxsols; }
+
+    // Counts `work` steps toward the progress reports. False once the listener asked to stop.
+    bool stepBy(std::uint64_t work) {
+        const std::uint64_t every = tuning::stepsBetweenReports;
+        const bool report = steps_ / every != (steps_ + work) / every;
+        steps_ += work;
+        if (report && progress_ != nullptr && !stopped_) {
+            stopped_ = !progress_->update(Progress::Phase::searching, visited_, solutions_.size());
+        }
+        return !stopped_;
+    }
+
+    // True when candidate index i of [begin, end) holds p.
+    bool holds(std::size_t begin, std::size_t end, Position p) const {
+        const auto first = candidates_.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = candidates_.begin() + static_cast<std::ptrdiff_t>(end);
+        return std::binary_search(first, last, p);
+    }
+
+    // True when some pair could still have the shorter arc v: a placed point and a candidate
+    // of [begin, end), or two such candidates.
+    bool explainedWithout(Position v, std::size_t begin, std::size_t end) {
+        if (begin == end) return false;
+        stepBy(placed_.size() + (end - begin));
+        // Candidates lie in one stretch of the gap, which never wraps.
+        const Position first = candidates_[begin], last = candidates_[end - 1];
+        const auto within = [&](Position p) { return p >= first && p <= last; };
+        for (const Position q : placed_) {
+            const Position up = q + v >= loop_ ? q + v - loop_ : q + v;
+            const Position down = q >= v ? q - v : q + (loop_ - v);
+            if ((within(up) && holds(begin, end, up)) ||
+                (within(down) && holds(begin, end, down))) {
+                return true;
+            }
+        }
+        // Two candidates u < w have the shorter arc v when w - u is v or L - v: one walk up
+        // the candidates with the partner's index following behind.
+        const Position span = last - first;
+        for (const Position apart : {v, loop_ - v}) {
+            if (apart == 0 || apart > span || (apart != v && apart == loop_ - apart)) continue;
+            std::size_t w = begin;
+            for (std::size_t u = begin; u < end && candidates_[u] + apart <= last; ++u) {
+                const Position partner = candidates_[u] + apart;
+                while (candidates_[w] < partner) ++w;
+                if (candidates_[w] == partner) return true;
+            }
+        }
+        return false;
+    }
+
+    void expand(const Node& node) {
+        std::size_t i = node.begin, j = node.end;  // candidates still to try: [i, j)
+        const std::size_t firstLeft = leftBehind_.size();
+        // The depths tried last on each side, for the rule on ties (0 before any: a
+        // candidate's depth is at least 1).
+        Position triedR = 0, triedL = 0;
+        bool tieSideR = false, tieDrawn = false;
+        while (i < j && !done()) {
+            const Position nearR = candidates_[i] - node.r;
+            const Position nearL = node.l - candidates_[j - 1];
+            bool fromR = nearR < nearL;
+            if (nearR == nearL && i + 1 < j) {
+                // Two candidates at one depth, one on each side: the generator orders them.
+                if (!tieDrawn) {
+                    tieSideR = random_.nextBit();
+                    tieDrawn = true;
+                }
+                fromR = tieSideR;
+            } else if (nearR == nearL) {
+                fromR = true;
+            }
+            const Position c = fromR ? candidates_[i] : candidates_[j - 1];
+            const Position depth = fromR ? nearR : nearL;
+            if (fromR) {
+                ++i;
+            } else {
+                --j;
+            }
+            if (!stepBy(placed_.size())) break;
+            if (!take(c)) continue;
+            const std::size_t mark = taken_.size() - placed_.size();
+            // The child admits the far side only from this depth on, beyond it when a
+            // candidate there at this depth was tried first.
+            const bool farTied = (fromR ? triedL : triedR) == depth;
+            (fromR ? triedR : triedL) = depth;
+            Node child;
+            Position lo, hi;
+            if (fromR) {
+                child.r = c;
+                child.l = node.l;
+                lo = c + 1;
+                hi = node.l - depth - (farTied ? 1 : 0);
+            } else {
+                child.r = node.r;
+                child.l = c;
+                lo = node.r + depth + (farTied ? 1 : 0);
+                hi = c - 1;
+            }
+            visit(c, child, lo, hi, i, j);
+            giveBack(mark);
+            if (done()) break;
+            // Left behind, c stands in no later solution: each of its free arcs to the placed
+            // points must belong to some other pair.
+            leftBehind_.push_back(c);
+            if (!leftBehindExplained(i, j)) break;
+        }
+        leftBehind_.resize(firstLeft);
+    }
+
+    // True when the free arcs from the fitting candidates left behind, at this node or above
+    // it, to the placed points could still be some other pair's, with the candidates of
+    // [begin, end). Only the latest few of each are looked at: those likeliest to have no
+    // other pair, where the arcs are few; where they are many, nearly every arc has one, and
+    // looking at all would cost more than the branches it ends.
+    bool leftBehindExplained(std::size_t begin, std::size_t end) {
+        const std::size_t ghosts = std::min(leftBehind_.size(), tuning::loopGhostsLookedAt);
+        const std::size_t looks = std::min(placed_.size(), tuning::loopArcsLookedAt);
+        for (std::size_t e = leftBehind_.size() - ghosts; e < leftBehind_.size(); ++e) {
+            for (std::size_t q = placed_.size() - looks; q < placed_.size(); ++q) {
+                const Position v = shorterArc(leftBehind_[e], placed_[q]);
+                if (counts_.isFree(v) && !explainedWithout(v, begin, end)) return false;
+            }
+        }
+        return true;
+    }
+
+    // Places c, its arcs already taken, and searches on with the candidates of [from, to)
+    // that stand in [lo, hi] and still have a free arc to c.
+    void visit(Position c, Node child, Position lo, Position hi, std::size_t from, std::size_t to) {
+        placed_.push_back(c);
+        ++visited_;
+        if (placed_.size() == solutions_.pointCount) {
+            record();
+        } else if (visited_ >= limits_.maxnodes) {
+            cut_ = true;
+        } else {
+            const std::size_t base = candidates_.size();
+            for (std::size_t k = from; k < to; ++k) {
+                const Position u = candidates_[k];
+                if (u < lo || u > hi) continue;
+                if (counts_.isFree(shorterArc(c, u))) candidates_.push_back(u);
+            }
+            stepBy(to - from);
+            child.begin = base;
+            child.end = candidates_.size();
+            if (child.begin != child.end && leftBehindExplained(child.begin, child.end)) {
+                expand(child);
+            }
+            candidates_.resize(base);
+        }
+        placed_.pop_back();
+    }
+
+    void record() {
+        std::vector<Position> points(placed_);
+        representativeOnLoop(points, loop_);
+        const std::uint32_t n = solutions_.pointCount;
+        auto positions = std::make_unique<Position[]>(n - 1);
+        std::copy(points.begin() + 1, points.end(), positions.get());
+        solutions_.insert(Solution(std::move(positions)));
+    }
+
+    Position loop_;
+    ArcCounts counts_;
+    SolutionSet& solutions_;
+    RandomGenerator& random_;
+    SearchLimits limits_;
+    Progress* progress_;
+    std::vector<Position> placed_;
+    std::vector<std::uint32_t> taken_;  // the slots taken, in order, to give back
+    std::vector<Position> candidates_;  // each node's candidates, stacked
+    std::vector<Position> leftBehind_;  // each node's fitting candidates tried, stacked
+    std::uint32_t visited_ = 0;
+    std::uint64_t steps_ = 0;
+    bool cut_ = false;
+    bool stopped_ = false;
+};
+
+// The start of the least rotation of `gaps` (Booth's two-pointer walk, linear).
+std::size_t leastRotation(const std::vector<Position>& gaps) {
+    const std::size_t n = gaps.size();
+    std::size_t i = 0, j = 1, k = 0;
+    while (i < n && j < n && k < n) {
+        const Position a = gaps[(i + k) % n], b = gaps[(j + k) % n];
+        if (a == b) {
+            ++k;
+            continue;
+        }
+        if (a > b) {
+            i += k + 1;
+        } else {
+            j += k + 1;
+        }
+        if (i == j) ++j;
+        k = 0;
+    }
+    return std::min(i, j);
+}
+
+std::vector<Position> rotated(const std::vector<Position>& gaps, std::size_t start) {
+    std::vector<Position> out(gaps.size());
+    for (std::size_t k = 0; k < gaps.size(); ++k) out[k] = gaps[(start + k) % gaps.size()];
+    return out;
+}
+
+}  // namespace
+
+std::uint64_t pointCountForArcs(std::uint64_t arcCount) noexcept {
+    if (arcCount == 0) return 1;
+    // n (n - 1) = m: n is near sqrt(m) + 1/2.
+    std::uint64_t n = 1;
+    while ((n + 1) <= (std::uint64_t{1} << 32) && (n + 1) * n <= arcCount) ++n;
+    return n * (n - 1) == arcCount ? n : 0;
+}
+
+Position checkedCircumference(const DistanceMultiset& arcs, std::optional<Position> given) {
+    const std::size_t m = arcs.size();
+    if (m == 0) return given.value_or(1);
+    const Position smallest = arcs[0], largest = arcs[m - 1];
+    const bool overflows = largest > std::numeric_limits<Position>::max() - smallest;
+    const Position loop = given ? *given : smallest + largest;
+    const char* const what = given ? "arcs do not pair up into the given circumference"
+                                   : "arcs do not pair up into one circumference";
+    if (!given && overflows) throw std::invalid_argument(what);
+    for (std::size_t i = 0; i < m - 1 - i; ++i) {
+        const Position a = arcs[i], b = arcs[m - 1 - i];
+        if (a >= loop || b >= loop || a != loop - b) throw std::invalid_argument(what);
+    }
+    return loop;
+}
+
+void representativeOnLoop(std::vector<Position>& points, Position circumference) {
+    const std::size_t n = points.size();
+    if (n <= 1) {
+        points.assign(n, 0);
+        return;
+    }
+    std::sort(points.begin(), points.end());
+    std::vector<Position> gaps(n);
+    for (std::size_t k = 0; k + 1 < n; ++k) gaps[k] = points[k + 1] - points[k];
+    gaps[n - 1] = circumference - points[n - 1] + points[0];
+    // Positions from 0 grow by the gaps, so the smallest placement is the smallest sequence of
+    // gaps, read clockwise or counter-clockwise from some point.
+    std::vector<Position> backward(gaps.rbegin(), gaps.rend());
+    std::vector<Position> best = rotated(gaps, leastRotation(gaps));
+    const std::vector<Position> other = rotated(backward, leastRotation(backward));
+    if (other < best) best = other;
+    Position at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        points[k] = at;
+        at += best[k];
+    }
+}
+
+SolveResult solveCircle(const DistanceMultiset& arcs, std::optional<Position> circumference,
+                        SolutionSet& solutions, RandomGenerator& random,
+                        const SolveSettings& settings) {
+    // The start reading comes first: an unusable timer is reported before bad input.
+    const CounterReading start = readCounter();
+    if (!arcs.empty() && arcs[0] == 0) {
+        throw std::invalid_argument("all input values must be positive integers");
+    }
+    const std::uint64_t n = pointCountForArcs(arcs.size());
+    if (n == 0 || n > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::invalid_argument("invalid number of distances");
+    }
+    const Position loop = checkedCircumference(arcs, circumference);
+    solutions.pointCount = static_cast<std::uint32_t>(n);
+    LoopSearch search(arcs, loop, solutions, random, settings.limits, settings.progress);
+    search.run();
+    SolveResult result;
+    result.visitedNodes = search.visitedNodes();
+    result.expandedNodes = search.visitedNodes();
+    result.cutByNodeLimit = search.cutByNodeLimit();
+    result.stoppedOnRequest = search.stoppedOnRequest();
+    result.elapsedMicros = static_cast<std::uint64_t>(elapsedMicroseconds(start));
+    return result;
+}
+
+}  // namespace spanfold
