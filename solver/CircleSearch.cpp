@@ -118,6 +118,10 @@ public:
             record();
             return;
         }
+        if (visited_ >= limits_.maxnodes) {
+            cut_ = true;
+            return;
+        }
         // The two neighbours of the smallest shorter arc, at 0 and s.
         const Position s = counts_.value(0);
         const bool fits = take(s);
@@ -190,7 +194,15 @@ private:
         }
     }
 
-    bool done() const noexcept { return stopped_ || cut_ || solutions_.size() >= limits_.maxsols; }
+    // True once the search must wind down: asked to stop, or as many solutions stored, or
+    // nodes visited, as allowed; the node limit then cuts what is left.
+    bool done() noexcept {
+        if (!stopped_ && !cut_ && solutions_.size() < limits_.maxsols &&
+            visited_ >= limits_.maxnodes) {
+            cut_ = true;
+        }
+        return stopped_ || cut_ || solutions_.size() >= limits_.maxsols;
+    }
 
     // Counts `work` steps toward the progress reports. False once the listener asked to stop.
     bool stepBy(std::uint64_t work) {

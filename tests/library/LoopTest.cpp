@@ -145,8 +145,8 @@ TEST(Loops, EverySmallSetGivesBackItsClassAndEveryHomometricOne) {
     }
 }
 
-// Random sets of 10 to 200 points on loops of 16 n^2 to 2^11 n^2 positions: the set's own class is reported, and
-// every reported class has the input's arcs, whatever the seed.
+// Random sets of 10 to 200 points on loops of 16 n^2 to 2^11 n^2 positions: the set's own class is
+// reported, and every reported class has the input's arcs, whatever the seed.
 TEST(Loops, RandomLoopsGiveBackTheirClass) {
     std::mt19937_64 draw(20261211);
     for (int trial = 0; trial < 40; ++trial) {
@@ -206,6 +206,15 @@ TEST(Loops, LimitsMeanWhatTheyMeanOnALine) {
     EXPECT_EQ(two.visitedNodes, 2u);
     EXPECT_EQ(two.stoppedBy, StopReason::maxNodes);
     EXPECT_TRUE(two.solutions.empty());
+
+    // The limit holds at the first node, and after a node that completes a solution.
+    for (const std::uint32_t limit : {1u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        const Result cut = solveLoop(homometric, {.maxNodes = limit, .seed = 0});
+        EXPECT_LE(cut.visitedNodes, limit);
+    }
+    const Result first = solveLoop(homometric, {.maxNodes = 1});
+    EXPECT_EQ(first.visitedNodes, 1u);
+    EXPECT_EQ(first.stoppedBy, StopReason::maxNodes);
 
     const Result all = solveLoop(homometric, {.seed = 4});
     EXPECT_EQ(all.solutions.size(), 2u);
