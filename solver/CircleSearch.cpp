@@ -151,7 +151,7 @@ public:
         }
         std::sort(candidates_.begin(), candidates_.end());
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-        expand({.r = s, .l = loop_, .begin = 0, .end = candidates_.size()});
+        expand({.r = s, .l = loop_, .begin = 0, .end = candidates_.size(), .ghosts = 0});
     }
 
     std::uint32_t visitedNodes() const noexcept { return visited_; }
@@ -160,10 +160,12 @@ public:
 
 private:
     // A node: the ends of the gap, r and l (l up to the circumference, which stands for 0),
-    // and its candidates, ascending, in candidates_[begin, end).
+    // its candidates, ascending, in candidates_[begin, end), and the fitting candidates left
+    // behind above it, in leftBehind_ from `ghosts` on.
     struct Node {
         Position r, l;
         std::size_t begin, end;
+        std::size_t ghosts;
     };
 
     Position shorterArc(Position a, Position b) const noexcept {
@@ -301,26 +303,29 @@ private:
                 lo = node.r + depth + (farTied ? 1 : 0);
                 hi = c - 1;
             }
-            visit(c, child, lo, hi, i, j);
+            visit(c, child, lo, hi, i, j, node.ghosts);
             giveBack(mark);
             if (done()) break;
             // Left behind, c stands in no later solution: each of its free arcs to the placed
             // points must belong to some other pair.
             leftBehind_.push_back(c);
-            if (!leftBehindExplained(i, j)) break;
+            if (!leftBehindExplained(node.ghosts, i, j)) break;
         }
         leftBehind_.resize(firstLeft);
     }
 
-    // True when the free arcs from the fitting candidates left behind, at this node or above
-    // it, to the placed points could still be some other pair's, with the candidates of
-    // [begin, end). Only the latest few of each are looked at: those likeliest to have no
-    // other pair, where the arcs are few; where they are many, nearly every arc has one, and
-    // looking at all would cost more than the branches it ends.
-    bool leftBehindExplained(std::size_t begin, std::size_t end) {
-        const std::size_t ghosts = std::min(leftBehind_.size(), tuning::loopGhostsLookedAt);
+    // True when the free arcs from the candidates left behind, at this node or above it, that
+    // still fit (those in leftBehind_ from `ghosts` on), to the placed points could still be
+    // some other pair's, with the candidates of [begin, end). Only the latest few of each are
+    // looked at: those likeliest to have no other pair, where the arcs are few; where they
+    // are many, nearly every arc has one, and looking at all would cost more than the
+    // branches it ends.
+    bool leftBehindExplained(std::size_t ghosts, std::size_t begin, std::size_t end) {
+        const std::size_t first =
+            std::max(ghosts, leftBehind_.size() - std::min(leftBehind_.size(),
+                                                           tuning::loopGhostsLookedAt));
         const std::size_t looks = std::min(placed_.size(), tuning::loopArcsLookedAt);
-        for (std::size_t e = leftBehind_.size() - ghosts; e < leftBehind_.size(); ++e) {
+        for (std::size_t e = first; e < leftBehind_.size(); ++e) {
             for (std::size_t q = placed_.size() - looks; q < placed_.size(); ++q) {
                 const Position v = shorterArc(leftBehind_[e], placed_[q]);
                 if (counts_.isFree(v) && !explainedWithout(v, begin, end)) return false;
@@ -330,8 +335,12 @@ private:
     }
 
     // Places c, its arcs already taken, and searches on with the candidates of [from, to)
-    // that stand in [lo, hi] and still have a free arc to c.
-    void visit(Position c, Node child, Position lo, Position hi, std::size_t from, std::size_t to) {
+    // that stand in [lo, hi] and still have a free arc to c. The candidates left behind from
+    // `ghosts` on that still have a free arc to c go down with them: one that has none left
+    // can no longer end a branch (every arc it still has free may be a placed pair's), and
+    // dropping it keeps those that can among the few looked at.
+    void visit(Position c, Node child, Position lo, Position hi, std::size_t from, std::size_t to,
+               std::size_t ghosts) {
         placed_.push_back(c);
         ++visited_;
         if (placed_.size() == solutions_.pointCount) {
@@ -345,13 +354,21 @@ private:
                 if (u < lo || u > hi) continue;
                 if (counts_.isFree(shorterArc(c, u))) candidates_.push_back(u);
             }
-            stepBy(to - from);
+            const std::size_t ghostBase = leftBehind_.size();
+            for (std::size_t e = ghosts; e < ghostBase; ++e) {
+                const Position g = leftBehind_[e];
+                if (counts_.isFree(shorterArc(c, g))) leftBehind_.push_back(g);
+            }
+            stepBy(to - from + (ghostBase - ghosts));
             child.begin = base;
             child.end = candidates_.size();
-            if (child.begin != child.end && leftBehindExplained(child.begin, child.end)) {
+            child.ghosts = ghostBase;
+            if (child.begin != child.end &&
+                leftBehindExplained(child.ghosts, child.begin, child.end)) {
                 expand(child);
             }
             candidates_.resize(base);
+            leftBehind_.resize(ghostBase);
         }
         placed_.pop_back();
     }
