@@ -37,73 +37,22 @@
 #include <stdexcept>
 #include <utility>
 
+#include "solver/DistanceCounts.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
 namespace spanfold {
 namespace {
 
-constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
-// The distinct shorter arcs, ascending, with the copies of each still free, and a directory
-// by their top bits to find a value's slot in a few probes.
-class ArcCounts {
-public:
-    ArcCounts(const DistanceMultiset& arcs, std::size_t pairs) {
-        for (std::size_t i = 0; i < pairs; ++i) {
-            const Position v = arcs[i];
-            if (values_.empty() || values_.back() != v) {
-                values_.push_back(v);
-                counts_.push_back(0);
-            }
-            ++counts_.back();
-        }
-        const Position largest = values_.empty() ? 1 : values_.back();
-        const unsigned valueBits = static_cast<unsigned>(std::bit_width(largest));
-        const unsigned slotBits =
-            static_cast<unsigned>(std::bit_width(std::max<std::size_t>(values_.size(), 1)));
-        shift_ = valueBits > slotBits ? valueBits - slotBits : 0;
-        directory_.assign((largest >> shift_) + 2, 0);
-        std::size_t i = 0;
-        for (std::size_t b = 0; b < directory_.size(); ++b) {
-            while (i < values_.size() && (values_[i] >> shift_) < b) ++i;
-            directory_[b] = static_cast<std::uint32_t>(i);
-        }
-    }
-
-    std::size_t size() const noexcept { return values_.size(); }
-    Position value(std::size_t slot) const noexcept { return values_[slot]; }
-    std::uint32_t& count(std::size_t slot) noexcept { return counts_[slot]; }
-
-    // The slot of value v, or none when no arc has that length.
-    std::size_t find(Position v) const noexcept {
-        const Position bucket = v >> shift_;
-        if (bucket + 1 >= directory_.size()) return none;
-        const auto first = values_.begin() + directory_[bucket];
-        const auto last = values_.begin() + directory_[bucket + 1];
-        const auto it = std::lower_bound(first, last, v);
-        return it != last && *it == v ? static_cast<std::size_t>(it - values_.begin()) : none;
-    }
-
-    // True when an arc of length v is still free.
-    bool isFree(Position v) const noexcept {
-        const std::size_t slot = find(v);
-        return slot != none && counts_[slot] != 0;
-    }
-
-private:
-    std::vector<Position> values_;
-    std::vector<std::uint32_t> counts_;
-    std::vector<std::uint32_t> directory_;
-    unsigned shift_ = 0;
-};
-
+// The search over `Counts`, the table of the distinct shorter arcs with the copies of each
+// still free (one of the DistanceCounts types).
+template <typename Counts>
 class LoopSearch {
 public:
-    LoopSearch(const DistanceMultiset& arcs, Position circumference, SolutionSet& solutions,
+    LoopSearch(Counts& counts, Position circumference, SolutionSet& solutions,
                RandomGenerator& random, const SearchLimits& limits, Progress* progress)
         : loop_(circumference),
-          counts_(arcs, arcs.size() / 2),
+          counts_(counts),
           solutions_(solutions),
           random_(random),
           limits_(limits),
@@ -137,18 +86,35 @@ public:
             cut_ = true;
             return;
         }
-        // Every shorter arc is at least s, so the others stand at s or more from both.
+        // Every shorter arc is at least s, so the others stand at s or more from both: the
+        // candidates are the positions v and L - v of a free arc v in [2 s, L - s] whose arc
+        // to s is free too, looked up a batch at a time.
         const Position lo = 2 * s, hi = loop_ - s;
-        for (std::size_t slot = 0; slot < counts_.size(); ++slot) {
+        Position positions[batch], values[batch];
+        Index slots[batch];
+        std::size_t pending = 0;
+        const auto lookUpPending = [&] {
+            findAll(values, pending, slots);
+            for (std::size_t b = 0; b < pending; ++b) {
+                if (slots[b] != notFound && counts_.count(slots[b]) != 0) {
+                    candidates_.push_back(positions[b]);
+                }
+            }
+            pending = 0;
+        };
+        Index slot = 0;
+        for (std::size_t d = 0; d < counts_.size(); ++d, slot = Counts::next(slot)) {
             if (counts_.count(slot) == 0) continue;
             const Position v = counts_.value(slot);
             for (const Position p : {v, loop_ - v}) {
-                if (p >= lo && p <= hi && counts_.isFree(shorterArc(s, p))) {
-                    candidates_.push_back(p);
-                }
+                if (p < lo || p > hi) continue;
+                positions[pending] = p;
+                values[pending] = shorterArc(s, p);
+                if (++pending == batch) lookUpPending();
             }
             if (!stepBy(1)) return;
         }
+        lookUpPending();
         std::sort(candidates_.begin(), candidates_.end());
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         expand({.r = s, .l = loop_, .begin = 0, .end = candidates_.size(), .ghosts = 0});
@@ -159,6 +125,29 @@ public:
     bool stoppedOnRequest() const noexcept { return stopped_; }
 
 private:
+    using Index = typename Counts::Index;
+    static constexpr Index notFound = Counts::notFound;
+    // Lookups made together, so that their memory is fetched at once.
+    static constexpr std::size_t batch = tuning::loopLookupBatch;
+
+    // The slots of values[0, k), k at most a batch, or notFound for values no arc has: the
+    // directory entries fetched together, then the buckets, then looked at.
+    void findAll(const Position* values, std::size_t k, Index* slots) const noexcept {
+        typename Counts::Bucket buckets[batch];
+        for (std::size_t b = 0; b < k; ++b) counts_.prefetchDirectory(values[b]);
+        for (std::size_t b = 0; b < k; ++b) {
+            buckets[b] = counts_.bucketOf(values[b]);
+            counts_.prefetchBucket(buckets[b]);
+        }
+        for (std::size_t b = 0; b < k; ++b) slots[b] = counts_.findIn(buckets[b], values[b]);
+    }
+
+    // True when an arc of length v is still free.
+    bool isFree(Position v) const noexcept {
+        const Index slot = counts_.find(v);
+        return slot != notFound && counts_.count(slot) != 0;
+    }
+
     // A node: the ends of the gap, r and l (l up to the circumference, which stands for 0),
     // its candidates, ascending, in candidates_[begin, end), and the fitting candidates left
     // behind above it, in leftBehind_ from `ghosts` on.
@@ -173,18 +162,24 @@ private:
         return std::min(d, loop_ - d);
     }
 
-    // Takes the arcs from p to every placed point; false, with nothing taken, when one is not
-    // free.
+    // Takes the arcs from p to every placed point, looked up a batch at a time; false, with
+    // nothing taken, when one is not free.
     bool take(Position p) {
         const std::size_t mark = taken_.size();
-        for (const Position q : placed_) {
-            const std::size_t slot = counts_.find(shorterArc(p, q));
-            if (slot == none || counts_.count(slot) == 0) {
-                giveBack(mark);
-                return false;
+        Position values[batch];
+        Index slots[batch];
+        for (std::size_t at = 0; at < placed_.size(); at += batch) {
+            const std::size_t k = std::min(batch, placed_.size() - at);
+            for (std::size_t b = 0; b < k; ++b) values[b] = shorterArc(p, placed_[at + b]);
+            findAll(values, k, slots);
+            for (std::size_t b = 0; b < k; ++b) {
+                if (slots[b] == notFound || counts_.count(slots[b]) == 0) {
+                    giveBack(mark);
+                    return false;
+                }
+                --counts_.count(slots[b]);
+                taken_.push_back(slots[b]);
             }
-            --counts_.count(slot);
-            taken_.push_back(static_cast<std::uint32_t>(slot));
         }
         return true;
     }
@@ -321,14 +316,13 @@ private:
     // are many, nearly every arc has one, and looking at all would cost more than the
     // branches it ends.
     bool leftBehindExplained(std::size_t ghosts, std::size_t begin, std::size_t end) {
-        const std::size_t first =
-            std::max(ghosts, leftBehind_.size() - std::min(leftBehind_.size(),
-                                                           tuning::loopGhostsLookedAt));
+        const std::size_t first = std::max(
+            ghosts, leftBehind_.size() - std::min(leftBehind_.size(), tuning::loopGhostsLookedAt));
         const std::size_t looks = std::min(placed_.size(), tuning::loopArcsLookedAt);
         for (std::size_t e = first; e < leftBehind_.size(); ++e) {
             for (std::size_t q = placed_.size() - looks; q < placed_.size(); ++q) {
                 const Position v = shorterArc(leftBehind_[e], placed_[q]);
-                if (counts_.isFree(v) && !explainedWithout(v, begin, end)) return false;
+                if (isFree(v) && !explainedWithout(v, begin, end)) return false;
             }
         }
         return true;
@@ -349,15 +343,33 @@ private:
             cut_ = true;
         } else {
             const std::size_t base = candidates_.size();
-            for (std::size_t k = from; k < to; ++k) {
-                const Position u = candidates_[k];
-                if (u < lo || u > hi) continue;
-                if (counts_.isFree(shorterArc(c, u))) candidates_.push_back(u);
+            // The candidates in [lo, hi], ascending, that keep a free arc to c, a batch at a
+            // time (by index: the stack may move as it grows).
+            const auto begin = candidates_.begin();
+            const std::size_t first = static_cast<std::size_t>(
+                std::lower_bound(begin + static_cast<std::ptrdiff_t>(from),
+                                 begin + static_cast<std::ptrdiff_t>(to), lo) -
+                begin);
+            const std::size_t last = static_cast<std::size_t>(
+                std::upper_bound(begin + static_cast<std::ptrdiff_t>(first),
+                                 begin + static_cast<std::ptrdiff_t>(to), hi) -
+                begin);
+            Position values[batch];
+            Index slots[batch];
+            for (std::size_t at = first; at < last; at += batch) {
+                const std::size_t k = std::min(batch, last - at);
+                for (std::size_t b = 0; b < k; ++b) values[b] = shorterArc(c, candidates_[at + b]);
+                findAll(values, k, slots);
+                for (std::size_t b = 0; b < k; ++b) {
+                    if (slots[b] != notFound && counts_.count(slots[b]) != 0) {
+                        candidates_.push_back(candidates_[at + b]);
+                    }
+                }
             }
             const std::size_t ghostBase = leftBehind_.size();
             for (std::size_t e = ghosts; e < ghostBase; ++e) {
                 const Position g = leftBehind_[e];
-                if (counts_.isFree(shorterArc(c, g))) leftBehind_.push_back(g);
+                if (isFree(shorterArc(c, g))) leftBehind_.push_back(g);
             }
             stepBy(to - from + (ghostBase - ghosts));
             child.begin = base;
@@ -383,13 +395,13 @@ private:
     }
 
     Position loop_;
-    ArcCounts counts_;
+    Counts& counts_;
     SolutionSet& solutions_;
     RandomGenerator& random_;
     SearchLimits limits_;
     Progress* progress_;
     std::vector<Position> placed_;
-    std::vector<std::uint32_t> taken_;  // the slots taken, in order, to give back
+    std::vector<Index> taken_;          // the slots taken, in order, to give back
     std::vector<Position> candidates_;  // each node's candidates, stacked
     std::vector<Position> leftBehind_;  // each node's fitting candidates tried, stacked
     std::uint32_t visited_ = 0;
@@ -488,13 +500,35 @@ SolveResult solveCircle(const DistanceMultiset& arcs, std::optional<Position> ci
     }
     const Position loop = checkedCircumference(arcs, circumference);
     solutions.pointCount = static_cast<std::uint32_t>(n);
-    LoopSearch search(arcs, loop, solutions, random, settings.limits, settings.progress);
-    search.run();
+    // The shorter arcs, one a pair: the lower half of the sorted arcs, counted in the table
+    // the line's search uses, in the narrowest types that hold them. Its counts are kept up
+    // to n - 1 copies of a value for n + 1 points, so up to n here: a loop's n points can
+    // have n pairs at one arc (a regular polygon's sides), where a line's have n - 1.
+    DistanceCollector shorter;
+    for (std::size_t i = 0; i < arcs.size() / 2; ++i) shorter.add(arcs[i]);
+    DistanceMultiset pairs = shorter.finish();
+    const bool narrow = pairs.narrow();
+    const std::uint32_t countedAs = n < std::numeric_limits<std::uint32_t>::max()
+                                        ? static_cast<std::uint32_t>(n + 1)
+                                        : static_cast<std::uint32_t>(n);
     SolveResult result;
-    result.visitedNodes = search.visitedNodes();
-    result.expandedNodes = search.visitedNodes();
-    result.cutByNodeLimit = search.cutByNodeLimit();
-    result.stoppedOnRequest = search.stoppedOnRequest();
+    bool searched = false;
+#define SPANFOLD_LOOP_IF_IT_HOLDS(Value, Count)                                              \
+    if (!searched && DistanceCounts<Value, Count>::holds(narrow, countedAs)) {               \
+        DistanceCounts<Value, Count> counts(std::move(pairs), countedAs);                    \
+        LoopSearch<DistanceCounts<Value, Count>> search(counts, loop, solutions, random,     \
+                                                        settings.limits, settings.progress); \
+        search.run();                                                                        \
+        result.visitedNodes = search.visitedNodes();                                         \
+        result.cutByNodeLimit = search.cutByNodeLimit();                                     \
+        result.stoppedOnRequest = search.stoppedOnRequest();                                 \
+        searched = true;                                                                     \
+    }
+    SPANFOLD_FOR_EACH_COUNTS(SPANFOLD_LOOP_IF_IT_HOLDS)
+#undef SPANFOLD_LOOP_IF_IT_HOLDS
+    assert(searched);  // the widest types hold every problem
+    (void)searched;
+    result.expandedNodes = result.visitedNodes;
     result.elapsedMicros = static_cast<std::uint64_t>(elapsedMicroseconds(start));
     return result;
 }

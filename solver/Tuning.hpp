@@ -70,5 +70,8 @@ inline constexpr std::uint64_t fewestRegrets = 8;
 // pair can have any more.
 inline constexpr std::size_t loopGhostsLookedAt = 16;
 inline constexpr std::size_t loopArcsLookedAt = 4;
+// The loop's search looks up the arcs of a new point, and of the candidates to it, this many
+// at a time, their memory fetched together.
+inline constexpr std::size_t loopLookupBatch = 16;
 
 }  // namespace spanfold::tuning
