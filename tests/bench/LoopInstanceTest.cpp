@@ -261,11 +261,11 @@ TEST(LoopInstance, CanonicalPlacementIsTheSmallestOfAll) {
 TEST(LoopInstance, SmallestRotationBeatsEveryOther) {
     std::mt19937_64 generator(5);
     for (int trial = 0; trial < 2000; ++trial) {
-        Points s(1 + generator() % 12);
+        Points s(static_cast<std::size_t>(1 + generator() % 12));
         const std::uint64_t values = 1 + generator() % 3;
         for (std::uint64_t& x : s) x = generator() % values;
         if (trial % 5 == 0) {  // periodic: a block repeated
-            const std::size_t block = 1 + generator() % 3;
+            const auto block = static_cast<std::size_t>(1 + generator() % 3);
             for (std::size_t i = block; i < s.size(); ++i) s[i] = s[i - block];
         }
         auto rotation = [&](std::size_t start) {

@@ -116,11 +116,11 @@ TEST(Loops, EverySmallSetGivesBackItsClassAndEveryHomometricOne) {
         for (std::uint64_t n = 1; n <= 7 && n <= loop; ++n) {
             std::map<Points, std::set<Points>> classesByArcs;
             // The sets with a point at 0: the other n - 1 points as a bit mask over 1 .. L - 1.
-            std::vector<bool> chosen(loop - 1, false);
+            std::vector<bool> chosen(static_cast<std::size_t>(loop - 1), false);
             std::fill(chosen.end() - static_cast<std::ptrdiff_t>(n - 1), chosen.end(), true);
             do {
                 Points points{0};
-                for (std::uint64_t k = 0; k + 1 < loop; ++k) {
+                for (std::size_t k = 0; k + 1 < loop; ++k) {
                     if (chosen[k]) points.push_back(k + 1);
                 }
                 // A representative starts with its smallest gap: most sets are passed over
