@@ -3,8 +3,8 @@
 //
 // Each pair of points gives two arcs, a and L - a, so the search works with the shorter one,
 // min(a, L - a): the lower half of the sorted arcs, one value a pair. The pair with the
-// smallest value are neighbours, and a rotation and a reflection put them at 0 and at s, s
-// clockwise: every class has such a placement, so the search starts from {0, s} alone.
+// smallest value are neighbours, and a rotation puts them at 0 and at s, s clockwise: every
+// class has such a placement, so the search starts from {0, s} alone.
 //
 // From there the placed points always cover one arc of the loop, from l clockwise through 0
 // and s to r, and the points still to come lie in the gap between r and l. A point's depth
@@ -18,6 +18,11 @@
 //   than d on the far side when a candidate there at depth d was tried before c). X's point
 //   of smallest depth is tried, and the child admits all of X's other points, so X is
 //   followed down; by the depth rule no other branch admits X again.
+// - At {0, s} the reflection across the middle of 0 and s, x to s - x, keeps 0 and s and
+//   swaps the ends of the gap: a point at depth d from r goes to depth d from l. Of X and its
+//   reflection, one class, one has its point of smallest depth on r's side, or points at that
+//   depth on both sides, so the first node tries the candidates on r's side alone, and the
+//   class is followed down once rather than twice.
 // - A candidate c that fits but was tried and left is, in every later branch, a point of no
 //   solution, so the shorter arc v from c to its end must be some other pair's: one of a
 //   placed point and a candidate still to try, or of two such candidates. When no such pair
@@ -90,8 +95,8 @@ public:
         // candidates are the positions v and L - v of a free arc v in [2 s, L - s] whose arc
         // to s is free too, looked up a batch at a time.
         const Position lo = 2 * s, hi = loop_ - s;
-        Position positions[batch], values[batch];
-        Index slots[batch];
+        Position positions[batch]{}, values[batch]{};
+        Index slots[batch]{};
         std::size_t pending = 0;
         const auto lookUpPending = [&] {
             findAll(values, pending, slots);
@@ -117,7 +122,12 @@ public:
         lookUpPending();
         std::sort(candidates_.begin(), candidates_.end());
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-        expand({.r = s, .l = loop_, .begin = 0, .end = candidates_.size(), .ghosts = 0});
+        expand({.r = s,
+                .l = loop_,
+                .begin = 0,
+                .end = candidates_.size(),
+                .ghosts = 0,
+                .rightOnly = true});
     }
 
     std::uint32_t visitedNodes() const noexcept { return visited_; }
@@ -133,7 +143,7 @@ private:
     // The slots of values[0, k), k at most a batch, or notFound for values no arc has: the
     // directory entries fetched together, then the buckets, then looked at.
     void findAll(const Position* values, std::size_t k, Index* slots) const noexcept {
-        typename Counts::Bucket buckets[batch];
+        typename Counts::Bucket buckets[batch]{};
         for (std::size_t b = 0; b < k; ++b) counts_.prefetchDirectory(values[b]);
         for (std::size_t b = 0; b < k; ++b) {
             buckets[b] = counts_.bucketOf(values[b]);
@@ -155,6 +165,7 @@ private:
         Position r, l;
         std::size_t begin, end;
         std::size_t ghosts;
+        bool rightOnly = false;  // the first node: candidates on r's side alone are tried
     };
 
     Position shorterArc(Position a, Position b) const noexcept {
@@ -166,8 +177,8 @@ private:
     // nothing taken, when one is not free.
     bool take(Position p) {
         const std::size_t mark = taken_.size();
-        Position values[batch];
-        Index slots[batch];
+        Position values[batch]{};
+        Index slots[batch]{};
         for (std::size_t at = 0; at < placed_.size(); at += batch) {
             const std::size_t k = std::min(batch, placed_.size() - at);
             for (std::size_t b = 0; b < k; ++b) values[b] = shorterArc(p, placed_[at + b]);
@@ -261,7 +272,15 @@ private:
             const Position nearR = candidates_[i] - node.r;
             const Position nearL = node.l - candidates_[j - 1];
             bool fromR = nearR < nearL;
-            if (nearR == nearL && i + 1 < j) {
+            if (node.rightOnly) {
+                // The candidates on l's side nearer than any left on r's are no set's point
+                // of smallest depth here but in the reflection of one with it on r's side.
+                if (nearL < nearR) {
+                    --j;
+                    continue;
+                }
+                fromR = true;
+            } else if (nearR == nearL && i + 1 < j) {
                 // Two candidates at one depth, one on each side: the generator orders them.
                 if (!tieDrawn) {
                     tieSideR = random_.nextBit();
@@ -298,7 +317,10 @@ private:
                 lo = node.r + depth + (farTied ? 1 : 0);
                 hi = c - 1;
             }
-            visit(c, child, lo, hi, i, j, node.ghosts);
+            // At the first node, the candidates dropped from l's side are left out of every
+            // later branch too.
+            const std::size_t dropped = node.rightOnly ? j : node.end;
+            visit(c, child, lo, hi, {i, j}, {dropped, node.end}, node.ghosts);
             giveBack(mark);
             if (done()) break;
             // Left behind, c stands in no later solution: each of its free arcs to the placed
@@ -328,12 +350,37 @@ private:
         return true;
     }
 
-    // Places c, its arcs already taken, and searches on with the candidates of [from, to)
-    // that stand in [lo, hi] and still have a free arc to c. The candidates left behind from
-    // `ghosts` on that still have a free arc to c go down with them: one that has none left
-    // can no longer end a branch (every arc it still has free may be a placed pair's), and
-    // dropping it keeps those that can among the few looked at.
-    void visit(Position c, Node child, Position lo, Position hi, std::size_t from, std::size_t to,
+    // A stretch of candidates_, [begin, end).
+    struct Range {
+        std::size_t begin, end;
+    };
+
+    // Appends to `into` the positions of from[begin, end) whose shorter arc to c is free, in
+    // order, looked up a batch at a time (by index: `into` may be `from`, moving as it grows).
+    void keepFitting(std::vector<Position>& from, Range range, Position c,
+                     std::vector<Position>& into) {
+        Position values[batch]{};
+        Index slots[batch]{};
+        for (std::size_t at = range.begin; at < range.end; at += batch) {
+            const std::size_t k = std::min(batch, range.end - at);
+            for (std::size_t b = 0; b < k; ++b) values[b] = shorterArc(c, from[at + b]);
+            findAll(values, k, slots);
+            for (std::size_t b = 0; b < k; ++b) {
+                if (slots[b] != notFound && counts_.count(slots[b]) != 0) {
+                    into.push_back(from[at + b]);
+                }
+            }
+        }
+        stepBy(range.end - range.begin);
+    }
+
+    // Places c, its arcs already taken, and searches on with the candidates `left` that stand
+    // in [lo, hi] and still have a free arc to c. What the child leaves out and still fits
+    // goes down with it as left behind: the candidates of `left` outside [lo, hi] and those
+    // `dropped`, and those left behind from `ghosts` on. Any of them may end a branch later,
+    // and those that no longer have a free arc to c are let go, so that the few looked at
+    // are those likeliest to.
+    void visit(Position c, Node child, Position lo, Position hi, Range left, Range dropped,
                std::size_t ghosts) {
         placed_.push_back(c);
         ++visited_;
@@ -343,35 +390,19 @@ private:
             cut_ = true;
         } else {
             const std::size_t base = candidates_.size();
-            // The candidates in [lo, hi], ascending, that keep a free arc to c, a batch at a
-            // time (by index: the stack may move as it grows).
-            const auto begin = candidates_.begin();
+            const auto at = [&](std::size_t k) {
+                return candidates_.begin() + static_cast<std::ptrdiff_t>(k);
+            };
             const std::size_t first = static_cast<std::size_t>(
-                std::lower_bound(begin + static_cast<std::ptrdiff_t>(from),
-                                 begin + static_cast<std::ptrdiff_t>(to), lo) -
-                begin);
-            const std::size_t last = static_cast<std::size_t>(
-                std::upper_bound(begin + static_cast<std::ptrdiff_t>(first),
-                                 begin + static_cast<std::ptrdiff_t>(to), hi) -
-                begin);
-            Position values[batch];
-            Index slots[batch];
-            for (std::size_t at = first; at < last; at += batch) {
-                const std::size_t k = std::min(batch, last - at);
-                for (std::size_t b = 0; b < k; ++b) values[b] = shorterArc(c, candidates_[at + b]);
-                findAll(values, k, slots);
-                for (std::size_t b = 0; b < k; ++b) {
-                    if (slots[b] != notFound && counts_.count(slots[b]) != 0) {
-                        candidates_.push_back(candidates_[at + b]);
-                    }
-                }
-            }
+                std::lower_bound(at(left.begin), at(left.end), lo) - at(0));
+            const std::size_t last =
+                static_cast<std::size_t>(std::upper_bound(at(first), at(left.end), hi) - at(0));
+            keepFitting(candidates_, {first, last}, c, candidates_);
             const std::size_t ghostBase = leftBehind_.size();
-            for (std::size_t e = ghosts; e < ghostBase; ++e) {
-                const Position g = leftBehind_[e];
-                if (isFree(shorterArc(c, g))) leftBehind_.push_back(g);
-            }
-            stepBy(to - from + (ghostBase - ghosts));
+            keepFitting(leftBehind_, {ghosts, ghostBase}, c, leftBehind_);
+            keepFitting(candidates_, {left.begin, first}, c, leftBehind_);
+            keepFitting(candidates_, {last, left.end}, c, leftBehind_);
+            keepFitting(candidates_, dropped, c, leftBehind_);
             child.begin = base;
             child.end = candidates_.size();
             child.ghosts = ghostBase;
