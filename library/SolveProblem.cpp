@@ -120,7 +120,7 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
     try {
         if (options.circle) {
             // Its search runs on the calling thread alone.
-            searched = solveCircle(distances, options.circumference, solutions, random,
+            searched = solveCircle(std::move(distances), options.circumference, solutions, random,
                                    {.limits = limits, .progress = &relay});
             deviations.assign(solutions.size(), 0);
         } else if (measured) {

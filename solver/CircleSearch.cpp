@@ -517,7 +517,7 @@ void representativeOnLoop(std::vector<Position>& points, Position circumference)
     }
 }
 
-SolveResult solveCircle(const DistanceMultiset& arcs, std::optional<Position> circumference,
+SolveResult solveCircle(DistanceMultiset&& arcs, std::optional<Position> circumference,
                         SolutionSet& solutions, RandomGenerator& random,
                         const SolveSettings& settings) {
     // The start reading comes first: an unusable timer is reported before bad input.
@@ -535,9 +535,14 @@ SolveResult solveCircle(const DistanceMultiset& arcs, std::optional<Position> ci
     // the line's search uses, in the narrowest types that hold them. Its counts are kept up
     // to n - 1 copies of a value for n + 1 points, so up to n here: a loop's n points can
     // have n pairs at one arc (a regular polygon's sides), where a line's have n - 1.
-    DistanceCollector shorter;
-    for (std::size_t i = 0; i < arcs.size() / 2; ++i) shorter.add(arcs[i]);
-    DistanceMultiset pairs = shorter.finish();
+    // The arcs themselves are let go once read, before the table is built.
+    DistanceMultiset pairs;
+    {
+        const DistanceMultiset all = std::move(arcs);
+        DistanceCollector shorter;
+        for (std::size_t i = 0; i < all.size() / 2; ++i) shorter.add(all[i]);
+        pairs = shorter.finish();
+    }
     const bool narrow = pairs.narrow();
     const std::uint32_t countedAs = n < std::numeric_limits<std::uint32_t>::max()
                                         ? static_cast<std::uint32_t>(n + 1)
