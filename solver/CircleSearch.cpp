@@ -398,17 +398,21 @@ private:
             const std::size_t last =
                 static_cast<std::size_t>(std::upper_bound(at(first), at(left.end), hi) - at(0));
             keepFitting(candidates_, {first, last}, c, candidates_);
+            // Every point still to come is a candidate of its own, so a child with fewer
+            // candidates than points to come has no solution: it ends before its left-behind
+            // are gathered. On a loop where many values are arcs, the first nodes have many
+            // more candidates than points, most fitting by chance, and a child of one of
+            // those keeps only the few whose arc to it is an arc too.
             const std::size_t ghostBase = leftBehind_.size();
-            keepFitting(leftBehind_, {ghosts, ghostBase}, c, leftBehind_);
-            keepFitting(candidates_, {left.begin, first}, c, leftBehind_);
-            keepFitting(candidates_, {last, left.end}, c, leftBehind_);
-            keepFitting(candidates_, dropped, c, leftBehind_);
-            child.begin = base;
-            child.end = candidates_.size();
-            child.ghosts = ghostBase;
-            if (child.begin != child.end &&
-                leftBehindExplained(child.ghosts, child.begin, child.end)) {
-                expand(child);
+            if (candidates_.size() - base >= solutions_.pointCount - placed_.size()) {
+                keepFitting(leftBehind_, {ghosts, ghostBase}, c, leftBehind_);
+                keepFitting(candidates_, {left.begin, first}, c, leftBehind_);
+                keepFitting(candidates_, {last, left.end}, c, leftBehind_);
+                keepFitting(candidates_, dropped, c, leftBehind_);
+                child.begin = base;
+                child.end = candidates_.size();
+                child.ghosts = ghostBase;
+                if (leftBehindExplained(child.ghosts, child.begin, child.end)) expand(child);
             }
             candidates_.resize(base);
             leftBehind_.resize(ghostBase);
