@@ -11,7 +11,9 @@
 //   n1000    loop:1000:1000000000, 5 instances
 //   hard     loop-clustered:N:1000000000 for N = 11, 13, 16, 18 and 21, 3 instances each
 //   all      the three above (the default)
-//   n10000   loop:10000:1000000000, 1 instance: a minute and gigabytes; run only when named
+//   n10000   loop:10000:10000000000000, 1 instance: some seconds and 3 GB; run only when named
+//            (on a loop of 10^9 one value in ten would be an arc, and the search's first
+//            nodes would try hundreds of thousands of points that fit by chance)
 //   FAMILY:N:L[:K]   K instances of generate_instance FAMILY N L SEED (loop or loop-clustered)
 // K, --instances and --quick set the instances of a row, in that order of precedence; --quick
 // runs 5 of the n100 row, 1 of the others, and 3 of rows given alone.
@@ -132,7 +134,7 @@ std::vector<Planned> expand(const std::string& item) {
             rows.push_back({"loop-clustered:" + std::to_string(n) + ":1000000000", 3, 1});
         }
     }
-    if (item == "n10000") rows.push_back({"loop:10000:1000000000", 1, 1});
+    if (item == "n10000") rows.push_back({"loop:10000:10000000000000", 1, 1});
     if (rows.empty()) rows.push_back({item, 3, 3});
     return rows;
 }
