@@ -170,6 +170,23 @@ TEST(Loops, RandomLoopsGiveBackTheirClass) {
     }
 }
 
+// On a loop where few values are arcs, the search follows the set down once, about a node a
+// point: the first node leaves the mirror image to the other side, and a point left behind
+// ends the branches that would follow either down without it.
+TEST(Loops, SparseRandomLoopsAreFollowedDownOnce) {
+    std::mt19937_64 draw(12);
+    for (int trial = 0; trial < 6; ++trial) {
+        const std::uint64_t n = 150 + draw() % 150;
+        const std::uint64_t loop = std::uint64_t{1} << 40;
+        std::set<std::uint64_t> unique{0};
+        while (unique.size() < n) unique.insert(draw() % loop);
+        const Points points(unique.begin(), unique.end());
+        const Result result = solveLoop(arcsOf(points, loop), {.seed = 1, .circumference = loop});
+        EXPECT_EQ(result.solutions, std::vector<Points>{representative(points, loop)});
+        EXPECT_LT(result.visitedNodes, n + n / 4) << n << " points";
+    }
+}
+
 // Points bunched in a few places make many partial sets fit: the search still reports
 // exactly the classes a search over every placement finds, here checked on the class count
 // staying the same across seeds and each class fitting.
