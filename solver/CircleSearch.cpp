@@ -166,6 +166,10 @@ private:
         std::size_t begin, end;
         std::size_t ghosts;
         bool rightOnly = false;  // the first node: candidates on r's side alone are tried
+        // The candidates were last sifted against a placed point `unsifted` levels up, and
+        // that sift dropped none: its children may take theirs as they stand.
+        bool clean = false;
+        std::uint32_t unsifted = 0;
     };
 
     Position shorterArc(Position a, Position b) const noexcept {
@@ -268,6 +272,7 @@ private:
         // candidate's depth is at least 1).
         Position triedR = 0, triedL = 0;
         bool tieSideR = false, tieDrawn = false;
+        bool misfit = false;  // a candidate here no longer fitted: the next children sift theirs
         while (i < j && !done()) {
             const Position nearR = candidates_[i] - node.r;
             const Position nearL = node.l - candidates_[j - 1];
@@ -298,7 +303,10 @@ private:
                 --j;
             }
             if (!stepBy(placed_.size())) break;
-            if (!take(c)) continue;
+            if (!take(c)) {
+                misfit = true;
+                continue;
+            }
             const std::size_t mark = taken_.size() - placed_.size();
             // The child admits the far side only from this depth on, beyond it when a
             // candidate there at this depth was tried first.
@@ -320,7 +328,10 @@ private:
             // At the first node, the candidates dropped from l's side are left out of every
             // later branch too.
             const std::size_t dropped = node.rightOnly ? j : node.end;
-            visit(c, child, lo, hi, {i, j}, {dropped, node.end}, node.ghosts);
+            const bool sift = !node.clean || misfit ||
+                              node.unsifted >= tuning::loopLevelsUnsifted ||
+                              j - i < tuning::loopSiftedBelow;
+            visit(c, child, lo, hi, {i, j}, {dropped, node.end}, node.ghosts, sift, node.unsifted);
             giveBack(mark);
             if (done()) break;
             // Left behind, c stands in no later solution: each of its free arcs to the placed
@@ -375,13 +386,21 @@ private:
     }
 
     // Places c, its arcs already taken, and searches on with the candidates `left` that stand
-    // in [lo, hi] and still have a free arc to c. What the child leaves out and still fits
-    // goes down with it as left behind: the candidates of `left` outside [lo, hi] and those
-    // `dropped`, and those left behind from `ghosts` on. Any of them may end a branch later,
-    // and those that no longer have a free arc to c are let go, so that the few looked at
-    // are those likeliest to.
+    // in [lo, hi], with those that no longer have a free arc to c sifted out when `sift`;
+    // otherwise the child takes them as they stand, `unsifted` levels after the last sift and
+    // one more. A candidate that does not fit is only ever passed over when tried (take
+    // checks every arc), and a list that holds some that no longer fit only leaves a few
+    // branches unended, so a sift that drops none lets the levels below skip theirs while
+    // every candidate tried fits, for at most tuning::loopLevelsUnsifted levels: on a sparse
+    // loop the candidates below the first levels are the set's own points, and a sift of
+    // them all at every level is as much work as placing them.
+    //
+    // What the child leaves out and still fits goes down with it as left behind: the
+    // candidates of `left` outside [lo, hi] and those `dropped`, and those left behind from
+    // `ghosts` on. Any of them may end a branch later, and those that no longer have a free
+    // arc to c are let go, so that the few looked at are those likeliest to.
     void visit(Position c, Node child, Position lo, Position hi, Range left, Range dropped,
-               std::size_t ghosts) {
+               std::size_t ghosts, bool sift, std::uint32_t unsifted) {
         placed_.push_back(c);
         ++visited_;
         if (placed_.size() == solutions_.pointCount) {
@@ -397,20 +416,29 @@ private:
                 std::lower_bound(at(left.begin), at(left.end), lo) - at(0));
             const std::size_t last =
                 static_cast<std::size_t>(std::upper_bound(at(first), at(left.end), hi) - at(0));
-            keepFitting(candidates_, {first, last}, c, candidates_);
+            if (sift) {
+                keepFitting(candidates_, {first, last}, c, candidates_);
+                child.begin = base;
+                child.end = candidates_.size();
+                child.clean = child.end - child.begin == last - first;
+                child.unsifted = 0;
+            } else {
+                child.begin = first;
+                child.end = last;
+                child.clean = true;
+                child.unsifted = unsifted + 1;
+            }
             // Every point still to come is a candidate of its own, so a child with fewer
             // candidates than points to come has no solution: it ends before its left-behind
             // are gathered. On a loop where many values are arcs, the first nodes have many
             // more candidates than points, most fitting by chance, and a child of one of
             // those keeps only the few whose arc to it is an arc too.
             const std::size_t ghostBase = leftBehind_.size();
-            if (candidates_.size() - base >= solutions_.pointCount - placed_.size()) {
+            if (child.end - child.begin >= solutions_.pointCount - placed_.size()) {
                 keepFitting(leftBehind_, {ghosts, ghostBase}, c, leftBehind_);
                 keepFitting(candidates_, {left.begin, first}, c, leftBehind_);
                 keepFitting(candidates_, {last, left.end}, c, leftBehind_);
                 keepFitting(candidates_, dropped, c, leftBehind_);
-                child.begin = base;
-                child.end = candidates_.size();
                 child.ghosts = ghostBase;
                 if (leftBehindExplained(child.ghosts, child.begin, child.end)) expand(child);
             }

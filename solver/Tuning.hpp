@@ -73,5 +73,11 @@ inline constexpr std::size_t loopArcsLookedAt = 4;
 // The loop's search looks up the arcs of a new point, and of the candidates to it, this many
 // at a time, their memory fetched together.
 inline constexpr std::size_t loopLookupBatch = 16;
+// Once a sift of a node's candidates drops none, the loop's search lets the levels below take
+// theirs as they stand for at most this many levels, while every candidate tried fits.
+inline constexpr std::uint32_t loopLevelsUnsifted = 8;
+// Fewer candidates than this are always sifted: the sift is cheap there, and where points
+// bunch together candidates that no longer fit would keep many branches alive.
+inline constexpr std::size_t loopSiftedBelow = 128;
 
 }  // namespace spanfold::tuning
