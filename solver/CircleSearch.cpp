@@ -10,8 +10,11 @@
 // and s to r, and the points still to come lie in the gap between r and l. A point's depth
 // is how far it lies from the nearer end of the gap, r or l. Each node places the point of
 // smallest depth, which can only be a candidate: a position in the gap whose shorter arc to
-// every placed point is still free. Why it misses no set X of the class:
-// - Every point of X still to come is a candidate: its arcs to the placed points are free,
+// every placed point is still free. A node's list of candidates may also hold positions that
+// no longer fit (see visit: sifting them out is sometimes skipped); those only make the list
+// longer, as placing one takes every arc and fails. Why the search misses no set X of the
+// class:
+// - Every point of X still to come is in the list: its arcs to the placed points are free,
 //   as they are X's own pairs.
 // - The node tries every candidate c as the one of smallest depth, at depth d: the child
 //   lets the later points stand only at depth d or more from the ends the node had (at more
@@ -23,11 +26,14 @@
 //   reflection, one class, one has its point of smallest depth on r's side, or points at that
 //   depth on both sides, so the first node tries the candidates on r's side alone, and the
 //   class is followed down once rather than twice.
-// - A candidate c that fits but was tried and left is, in every later branch, a point of no
-//   solution, so the shorter arc v from c to its end must be some other pair's: one of a
-//   placed point and a candidate still to try, or of two such candidates. When no such pair
-//   exists, no later branch can use up every copy of v, and the node ends there. On random
-//   sets this ends most nodes after their first fitting candidate.
+// - A node, or a child, ends when it cannot use up the arcs still free: a free arc v must be
+//   some pair's of the points to come, one of a placed point and a candidate, or of two
+//   candidates; when no such pair is in the list, no set below uses every copy of v. Any v
+//   may be looked at; the search looks at the arcs from points that no branch below may
+//   place ("left behind": candidates tried and left, those the depth rule shuts out) to the
+//   latest placed points, where no other pair is likeliest. On random sets this ends most
+//   nodes after their first fitting candidate. A child with fewer candidates than points to
+//   come ends too.
 //
 // The representative of a found set is the smallest of its 2n placements with a point at 0;
 // the solution set keeps one copy of it, so a class found twice is stored once.
@@ -92,34 +98,34 @@ public:
             return;
         }
         // Every shorter arc is at least s, so the others stand at s or more from both: the
-        // candidates are the positions v and L - v of a free arc v in [2 s, L - s] whose arc
-        // to s is free too, looked up a batch at a time.
+        // candidates are the positions v and L - v in [2 s, L - s] of a free arc v whose arc
+        // to s is free too. That arc is v - s for v; for L - v it is v + s up to the middle
+        // of the loop and L - v - s past it. Each of the three moves one way as v does, so
+        // one walk along the values finds each, in order, with no lookups.
         const Position lo = 2 * s, hi = loop_ - s;
-        Position positions[batch]{}, values[batch]{};
-        Index slots[batch]{};
-        std::size_t pending = 0;
-        const auto lookUpPending = [&] {
-            findAll(values, pending, slots);
-            for (std::size_t b = 0; b < pending; ++b) {
-                if (slots[b] != notFound && counts_.count(slots[b]) != 0) {
-                    candidates_.push_back(positions[b]);
-                }
-            }
-            pending = 0;
-        };
+        const Position middle = loop_ - 2 * s;  // 2 v up to it: L - v is nearer s one way
+        Walk byDifference, bySum, byRest;
         Index slot = 0;
         for (std::size_t d = 0; d < counts_.size(); ++d, slot = Counts::next(slot)) {
             if (counts_.count(slot) == 0) continue;
             const Position v = counts_.value(slot);
-            for (const Position p : {v, loop_ - v}) {
-                if (p < lo || p > hi) continue;
-                positions[pending] = p;
-                values[pending] = shorterArc(s, p);
-                if (++pending == batch) lookUpPending();
+            if (v >= lo && isFreeAlong(byDifference, v - s)) candidates_.push_back(v);
+            if (loop_ - v >= lo && loop_ - v <= hi && 2 * v <= middle &&
+                isFreeAlong(bySum, v + s)) {
+                candidates_.push_back(loop_ - v);
             }
             if (!stepBy(1)) return;
         }
-        lookUpPending();
+        slot = counts_.last();
+        for (std::size_t d = 0; d < counts_.size(); ++d) {
+            const Position v = counts_.value(slot);
+            if (counts_.count(slot) != 0 && loop_ - v >= lo && loop_ - v <= hi && 2 * v > middle &&
+                isFreeAlong(byRest, loop_ - v - s)) {
+                candidates_.push_back(loop_ - v);
+            }
+            if (d + 1 < counts_.size()) slot = Counts::previous(slot);
+            if (!stepBy(1)) return;
+        }
         std::sort(candidates_.begin(), candidates_.end());
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         expand({.r = s,
@@ -150,6 +156,22 @@ private:
             counts_.prefetchBucket(buckets[b]);
         }
         for (std::size_t b = 0; b < k; ++b) slots[b] = counts_.findIn(buckets[b], values[b]);
+    }
+
+    // A walk up the distinct values, for lookups of rising values.
+    struct Walk {
+        Index slot = 0;
+        std::size_t seen = 0;  // values passed
+    };
+
+    // True when an arc of length v is still free; v at least the last value asked of `walk`.
+    bool isFreeAlong(Walk& walk, Position v) const noexcept {
+        while (walk.seen < counts_.size() && counts_.value(walk.slot) < v) {
+            walk.slot = Counts::next(walk.slot);
+            ++walk.seen;
+        }
+        return walk.seen < counts_.size() && counts_.value(walk.slot) == v &&
+               counts_.count(walk.slot) != 0;
     }
 
     // True when an arc of length v is still free.
