@@ -15,39 +15,14 @@
 
 #include "FuzzCheck.hpp"
 #include "spanfold/spanfold.hpp"
+#include "support/LoopSets.hpp"
 
 namespace {
 
 using Points = std::vector<std::uint64_t>;
 
-// Every clockwise arc between two distinct points, ascending.
-Points arcsOf(const Points& points, std::uint64_t loop) {
-    Points arcs;
-    for (const std::uint64_t a : points) {
-        for (const std::uint64_t b : points) {
-            if (a != b) arcs.push_back(b > a ? b - a : loop - (a - b));
-        }
-    }
-    std::sort(arcs.begin(), arcs.end());
-    return arcs;
-}
-
-// The smallest of the set's placements with a point at 0, read either way round.
-Points smallestPlacement(const Points& points, std::uint64_t loop) {
-    Points best;
-    for (const std::uint64_t origin : points) {
-        for (const bool clockwise : {true, false}) {
-            Points placed;
-            for (const std::uint64_t x : points) {
-                const std::uint64_t ahead = x >= origin ? x - origin : loop - (origin - x);
-                placed.push_back(clockwise || ahead == 0 ? ahead : loop - ahead);
-            }
-            std::sort(placed.begin(), placed.end());
-            if (best.empty() || placed < best) best = placed;
-        }
-    }
-    return best;
-}
+using spanfold::testing::loopArcs;
+using spanfold::testing::smallestPlacement;
 
 // The classes of every set of n points with a point at 0 on a loop of `loop` whose arcs are
 // `arcs`, each as its smallest placement.
@@ -62,7 +37,7 @@ std::set<Points> everyClass(const Points& arcs, std::size_t n, std::uint64_t loo
         for (std::uint64_t k = 0; k + 1 < loop; ++k) {
             if ((mask >> k & 1) != 0) points.push_back(k + 1);
         }
-        if (arcsOf(points, loop) == arcs) classes.insert(smallestPlacement(points, loop));
+        if (loopArcs(points, loop) == arcs) classes.insert(smallestPlacement(points, loop));
         if (mask == 0) break;
         const std::uint64_t low = mask & (~mask + 1), ripple = mask + low;
         mask = ripple | (((ripple ^ mask) >> 2) / low);
@@ -106,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             truth.push_back(truth.back() + 1 + bytes[i] % 6);
         }
         loop = truth.back() + 1 + bytes[count - 1] % 6;
-        arcs = arcsOf(truth, loop);
+        arcs = loopArcs(truth, loop);
     } else if (mode == 1) {
         // Arbitrary small values: mostly no loop, often not even a count of n (n - 1).
         for (std::size_t i = 0; i < count && arcs.size() < 42; ++i) arcs.push_back(bytes[i] % 24);
@@ -120,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (std::find(truth.begin(), truth.end(), x) == truth.end()) truth.push_back(x);
         }
         std::sort(truth.begin(), truth.end());
-        arcs = arcsOf(truth, loop);
+        arcs = loopArcs(truth, loop);
     }
     if (given >= 2) {
         const std::uint64_t own =
@@ -165,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       [](std::uint64_t a, std::uint64_t b) { return a >= b; }) ==
                    solution.end());
         FUZZ_CHECK(smallestPlacement(solution, solved) == solution);
-        FUZZ_CHECK(arcsOf(solution, solved) == arcs);
+        FUZZ_CHECK(loopArcs(solution, solved) == arcs);
     }
     if (result.stoppedBy != spanfold::StopReason::none) return 0;
     if (!truth.empty() && solved == loop) {

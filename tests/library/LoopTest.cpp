@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spanfold/spanfold.hpp"
+#include "support/LoopSets.hpp"
 #include "support/ThrowsWithMessage.hpp"
 
 namespace spanfold {
@@ -25,35 +26,8 @@ namespace {
 
 using Points = std::vector<std::uint64_t>;
 
-// Every clockwise arc between two distinct points, ascending.
-Points arcsOf(const Points& points, std::uint64_t loop) {
-    Points arcs;
-    for (const std::uint64_t a : points) {
-        for (const std::uint64_t b : points) {
-            if (a != b) arcs.push_back(b >= a ? b - a : loop - (a - b));
-        }
-    }
-    std::sort(arcs.begin(), arcs.end());
-    return arcs;
-}
-
-// The smallest of the 2n placements of the set with one of its points at 0, turned either
-// way round: the plain definition, every placement built and sorted.
-Points representative(const Points& points, std::uint64_t loop) {
-    Points best;
-    for (const std::uint64_t start : points) {
-        for (const bool clockwise : {true, false}) {
-            Points placed;
-            for (const std::uint64_t p : points) {
-                const std::uint64_t up = p >= start ? p - start : loop - (start - p);
-                placed.push_back(clockwise || up == 0 ? up : loop - up);
-            }
-            std::sort(placed.begin(), placed.end());
-            if (best.empty() || placed < best) best = placed;
-        }
-    }
-    return best;
-}
+using testing::loopArcs;
+using testing::smallestPlacement;
 
 Result solveLoop(const Points& arcs, Options options = {}) {
     options.circle = true;
@@ -130,8 +104,8 @@ TEST(Loops, EverySmallSetGivesBackItsClassAndEveryHomometricOne) {
                     const std::uint64_t next = k + 1 < points.size() ? points[k + 1] : loop;
                     smallestGapFirst = next - points[k] >= points[1];
                 }
-                if (smallestGapFirst && representative(points, loop) == points) {
-                    classesByArcs[arcsOf(points, loop)].insert(points);
+                if (smallestGapFirst && smallestPlacement(points, loop) == points) {
+                    classesByArcs[loopArcs(points, loop)].insert(points);
                 }
             } while (std::next_permutation(chosen.begin(), chosen.end()));
             for (const auto& [arcs, classes] : classesByArcs) {
@@ -156,16 +130,16 @@ TEST(Loops, RandomLoopsGiveBackTheirClass) {
         std::set<std::uint64_t> unique{0};
         while (unique.size() < n) unique.insert(draw() % loop);
         const Points points(unique.begin(), unique.end());
-        const Points arcs = arcsOf(points, loop);
+        const Points arcs = loopArcs(points, loop);
         const Result result =
             solveLoop(arcs, {.seed = static_cast<std::uint32_t>(draw()), .circumference = loop});
-        const Points own = representative(points, loop);
+        const Points own = smallestPlacement(points, loop);
         EXPECT_NE(std::find(result.solutions.begin(), result.solutions.end(), own),
                   result.solutions.end())
             << n << " points on " << loop;
         for (const Points& solution : result.solutions) {
-            EXPECT_EQ(representative(solution, loop), solution);
-            EXPECT_EQ(arcsOf(solution, loop), arcs);
+            EXPECT_EQ(smallestPlacement(solution, loop), solution);
+            EXPECT_EQ(loopArcs(solution, loop), arcs);
         }
     }
 }
@@ -181,8 +155,8 @@ TEST(Loops, SparseRandomLoopsAreFollowedDownOnce) {
         std::set<std::uint64_t> unique{0};
         while (unique.size() < n) unique.insert(draw() % loop);
         const Points points(unique.begin(), unique.end());
-        const Result result = solveLoop(arcsOf(points, loop), {.seed = 1, .circumference = loop});
-        EXPECT_EQ(result.solutions, std::vector<Points>{representative(points, loop)});
+        const Result result = solveLoop(loopArcs(points, loop), {.seed = 1, .circumference = loop});
+        EXPECT_EQ(result.solutions, std::vector<Points>{smallestPlacement(points, loop)});
         EXPECT_LT(result.visitedNodes, n + n / 4) << n << " points";
     }
 }
@@ -198,12 +172,12 @@ TEST(Loops, ClusteredLoopsGiveTheSameClassesWithAnySeed) {
         const std::uint64_t centres[] = {0, 150, 320};
         while (unique.size() < 14) unique.insert((centres[draw() % 3] + draw() % 20) % loop);
         const Points points(unique.begin(), unique.end());
-        const Points arcs = arcsOf(points, loop);
+        const Points arcs = loopArcs(points, loop);
         const Result first = solveLoop(arcs, {.seed = 1});
-        const Points own = representative(points, loop);
+        const Points own = smallestPlacement(points, loop);
         EXPECT_NE(std::find(first.solutions.begin(), first.solutions.end(), own),
                   first.solutions.end());
-        for (const Points& solution : first.solutions) EXPECT_EQ(arcsOf(solution, loop), arcs);
+        for (const Points& solution : first.solutions) EXPECT_EQ(loopArcs(solution, loop), arcs);
         for (const std::uint32_t seed : {2u, 99u}) {
             EXPECT_EQ(solveLoop(arcs, {.seed = seed}).solutions, first.solutions);
         }
@@ -245,7 +219,7 @@ TEST(Loops, ProgressIsHeardAndMayStopTheSearch) {
     const std::uint64_t loop = 1'000'000;
     std::set<std::uint64_t> unique{0};
     while (unique.size() < 400) unique.insert(draw() % loop);
-    const Points arcs = arcsOf(Points(unique.begin(), unique.end()), loop);
+    const Points arcs = loopArcs(Points(unique.begin(), unique.end()), loop);
     int calls = 0;
     const Result stopped = solveLoop(arcs, {.progress = [&](std::uint64_t, std::uint64_t) {
                                          ++calls;
@@ -260,7 +234,7 @@ TEST(Loops, ArcsAreThoseOfEveryOrderedPair) {
     EXPECT_EQ(arcs(Points{3, 0, 1}, 8), Points({1, 2, 3, 5, 6, 7}));
     EXPECT_EQ(arcs(Points{}, 8), Points{});
     const Points points{0, 5, 17, 18, 40};
-    EXPECT_EQ(arcs(points, 41), arcsOf(points, 41));
+    EXPECT_EQ(arcs(points, 41), loopArcs(points, 41));
     // A point off the loop has no arcs.
     EXPECT_THROW_MSG(arcs(Points{0, 8}, 8), InvalidInput,
                      "points must lie on the loop, below its circumference");
