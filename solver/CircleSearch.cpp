@@ -365,11 +365,11 @@ private:
     }
 
     // True when the free arcs from the candidates left behind, at this node or above it, that
-    // still fit (those in leftBehind_ from `ghosts` on), to the placed points could still be
-    // some other pair's, with the candidates of [begin, end). Only the latest few of each are
-    // looked at: those likeliest to have no other pair, where the arcs are few; where they
-    // are many, nearly every arc has one, and looking at all would cost more than the
-    // branches it ends.
+    // kept a free arc to every point placed since (those in leftBehind_ from `ghosts` on), to
+    // the placed points could still be some other pair's, with the candidates of [begin,
+    // end). Only the latest few of each are looked at: those likeliest to have no other pair,
+    // where the arcs are few; where they are many, nearly every arc has one, and looking at
+    // all would cost more than the branches it ends.
     bool leftBehindExplained(std::size_t ghosts, std::size_t begin, std::size_t end) {
         const std::size_t first = std::max(
             ghosts, leftBehind_.size() - std::min(leftBehind_.size(), tuning::loopGhostsLookedAt));

@@ -35,9 +35,10 @@ void representativeOnLoop(std::vector<Position>& points, Position circumference)
 // The solve of arcs on a loop, as solve (Solve.hpp) is that of distances on a line: the timer
 // read first, then the arcs checked ("all input values must be positive integers", "invalid
 // number of distances" for a count that is not n (n - 1), then checkedCircumference), then the
-// search, alone on the calling thread. It takes the arcs over and lets them go once its table
-// is built. The settings' limits and progress are heard; a node is a placement, and maxsols
-// counts solutions up to rotation and reflection.
+// search, alone on the calling thread. It takes the arcs over and lets them go once their
+// shorter halves are gathered, before its table is built. The settings' limits and progress
+// are heard; a node is a placement, and maxsols counts solutions up to rotation and
+// reflection.
 SolveResult solveCircle(DistanceMultiset&& arcs, std::optional<Position> circumference,
                         SolutionSet& solutions, RandomGenerator& random,
                         const SolveSettings& settings);
