@@ -19,11 +19,17 @@
 //   of the windows of the values it may still take. The constraints are kept as a closed
 //   matrix of bounds on every difference; narrowing it, and tying a pair to a value when it
 //   has no other, keeps X.
+// - A node ends only on what X could not pass: a pair with no free value left, constraints
+//   that contradict, open pairs that cannot all take distinct free copies (their matching in
+//   X gives them such copies), or sorted bounds that miss the windows (see
+//   sortedBoundsMeetWindows).
 // - At the full set, a point that may still move by more than 2 b(max) splits the branch in
 //   two halves of its interval: X lies in one. Then the pairs still open are tied to values
 //   in sorted order and the constraints solved as shortest paths, within the branch's bounds.
-//   When they have no solution, a cycle of them contradicts itself, and one open pair of the
-//   cycle is tied to each of its values in turn: one branch holds X's own matching.
+//   When they have no solution, the widest point is halved again, and the halves tried in turn
+//   until one gives a fit: X lies in one of them. Once every point is exact, the lengths in
+//   sorted order take the values in sorted order, which fits whenever X does: both ends of the
+//   windows rise with the value, so two pairs matched across can always swap their values.
 // Every stored set solves the constraints of one full matching, so it fits; it lies in the
 // branch's bounds, within 2 b(max) of X at every point.
 //
@@ -36,7 +42,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <limits>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <utility>
@@ -224,6 +230,10 @@ private:
     struct Mark {
         std::size_t gaps, ties, openPairs, points;
     };
+    // The free values a pair may take: indices first to last.
+    struct Range {
+        int first, last;
+    };
     struct OldGap {
         std::size_t at;
         Int gap;
@@ -405,13 +415,50 @@ private:
         }
         gap_[std::size_t{p} * n_ + p] = 0;
         for (std::uint32_t q = 0; q < p; ++q) openPairs_.emplace_back(q, p);
-        bool fits = propagateFrom(p);
+        bool fits = propagateFrom(p) && openPairsMatch();
         // The point on the right half is at least as far from 0 as from W, and so on the left.
         if (fits && p > 1) {
             fits = right ? gap(0, p) + gap(1, p) >= 0 : gap(p, 1) + gap(p, 0) >= 0;
         }
         visitOrCut(fits);
         undo(before);
+    }
+
+    // Whether the open pairs can all take distinct free copies. The values a pair may take are
+    // a range of indices, so the copies in rising order, each given to the waiting pair whose
+    // range ends first, match them all whenever any matching does.
+    bool openPairsMatch() {
+        ranges_.clear();
+        for (const auto& [a, b] : openPairs_) {
+            if (tie(a, b) != open) continue;
+            const auto [first, last] = candidates(a, b);
+            if (first > last) return false;
+            ranges_.push_back({first, last});
+        }
+        if (ranges_.empty()) return true;
+        std::sort(ranges_.begin(), ranges_.end(),
+                  [](const Range& x, const Range& y) { return x.first < y.first; });
+        ends_.clear();  // a min-heap of the waiting pairs' last indices
+        const auto later = std::greater<int>();
+        std::size_t next = 0;
+        for (int i = counts_.firstAtLeast(ranges_[0].first); i < counts_.size();
+             i = counts_.firstAtLeast(i + 1)) {
+            while (next < ranges_.size() && ranges_[next].first <= i) {
+                ends_.push_back(ranges_[next++].last);
+                std::push_heap(ends_.begin(), ends_.end(), later);
+            }
+            for (std::uint32_t copy = 0; copy < counts_[static_cast<std::size_t>(i)]; ++copy) {
+                if (ends_.empty()) break;
+                if (ends_.front() < i) return false;  // a pair passed by every copy it could take
+                std::pop_heap(ends_.begin(), ends_.end(), later);
+                ends_.pop_back();
+            }
+            if (next == ranges_.size() && ends_.empty()) return true;
+            if (next < ranges_.size() && ends_.empty()) {
+                i = counts_.firstAtLeast(ranges_[next].first) - 1;  // skip to the next range
+            }
+        }
+        return false;
     }
 
     // Visits a node that fits, or, with the node limit reached, notes that the limit left a
@@ -438,9 +485,6 @@ private:
     // largest free copy that the open pairs among placed points cannot take. -1 when the
     // open pairs cannot all be matched.
     Int threshold(int top) {
-        struct Range {
-            int first, last;
-        };
         // Most often no open pair is long enough to take the largest free copy.
         Int longest = 0;
         for (const auto& [a, b] : openPairs_) {
@@ -574,45 +618,29 @@ private:
     }
 
     // Whether the constraints `edges` have a solution (Bellman and Ford, every point starting
-    // at 0). Without one, the edges of a cycle of negative weight are left in `cycle`.
-    bool solvable(const std::vector<Edge>& edges, std::vector<std::size_t>& cycle) {
+    // at 0): still falling after n passes, the paths run round a cycle of negative weight.
+    bool solvable(const std::vector<Edge>& edges) {
         const std::uint32_t n = n_;
-        cycle.clear();
         std::vector<Int> dist(n, 0);
-        std::vector<std::size_t> via(n, edges.size());
-        std::uint32_t changedLast = n;
         for (std::uint32_t pass = 0; pass < n; ++pass) {
             if (!stepBy(edges.size())) return false;
-            changedLast = n;
-            for (std::size_t e = 0; e < edges.size(); ++e) {
-                const Edge& edge = edges[e];
+            bool changed = false;
+            for (const Edge& edge : edges) {
                 const Int through = std::max(dist[edge.from] + edge.weight, floorOfPaths);
                 if (through < dist[edge.to]) {
                     dist[edge.to] = through;
-                    via[edge.to] = e;
-                    changedLast = edge.to;
+                    changed = true;
                 }
             }
-            if (changedLast == n) return true;
+            if (!changed) return true;
         }
-        // Still falling after n passes: n steps back from it stand on a negative cycle.
-        std::uint32_t on = changedLast;
-        for (std::uint32_t i = 0; i < n; ++i) on = edges[via[on]].from;
-        cycle.clear();
-        std::uint32_t at = on;
-        do {
-            cycle.push_back(via[at]);
-            at = edges[via[at]].from;
-        } while (at != on);
         return false;
     }
 
     // The lowest solution of the constraints `edges` with x_0 = 0, or with `lowest` false the
-    // highest, as shortest paths to or from point 0; false, with a negative cycle in `cycle`,
-    // when there is none.
-    bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x,
-                        std::vector<std::size_t>& cycle, bool lowest = true) {
-        if (!solvable(edges, cycle)) return false;
+    // highest, as shortest paths to or from point 0; false when there is none.
+    bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest = true) {
+        if (!solvable(edges)) return false;
         const std::uint32_t n = n_;
         std::vector<Int> dist(n, unbounded);
         dist[0] = 0;
@@ -637,73 +665,77 @@ private:
 
     // The full set. While some point may still move by more than 2 b(max), the branch is split
     // in two halves of its interval. Then the open pairs are tied in sorted order and the
-    // constraints solved: the solution stands for every set this branch holds. A
-    // contradiction is settled by tying an open pair of it to each of its values in turn,
-    // until one of them gives a fit.
+    // constraints solved: the solution stands for every set this branch holds. When they have
+    // no solution, the widest point is halved until a half gives a fit.
     void settle() {
-        if (!propagate() || !sortedBoundsMeetWindows()) return;
+        if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch()) return;
         std::uint32_t widest = 0;
         for (std::uint32_t p = 1; p < n_; ++p) {
             if (highest(p) - lowest(p) > highest(widest) - lowest(widest)) widest = p;
         }
-        if (highest(widest) - lowest(widest) > 2 * largestBound_) {
-            split(widest);
+        const Int width = highest(widest) - lowest(widest);
+        if (width > 2 * largestBound_) {
+            halve(widest, false);
             return;
         }
-        struct OpenPair {
+        std::vector<Edge> edges;
+        constraints(matching(width == 0), largestBound_, edges);
+        std::vector<Int> x;
+        if (lowestSolution(edges, x)) {
+            ++fits_;
+            record(matching(width == 0), x);
+            return;
+        }
+        // With every point exact, the sorted matching fits whenever the sorted bounds meet the
+        // windows: there is nothing left to halve.
+        if (width > 0) halve(widest, true);
+    }
+
+    // A value for every pair: the tied pairs keep theirs and the open ones take the free copies
+    // in the order of their middles; or, with `sortedLengths`, every pair takes a copy in the
+    // order of its length, all positions being exact.
+    std::vector<std::int32_t> matching(bool sortedLengths) const {
+        struct Pending {
             Int middle;
             std::uint32_t a, b;
         };
-        std::vector<OpenPair> pending;
-        for (const auto& [a, b] : openPairs_) {
-            if (tie(a, b) != open) continue;
-            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-            pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
+        std::vector<Pending> pending;
+        std::vector<std::int32_t> valueOf = tiedTo_;
+        for (std::uint32_t a = 1; a < n_; ++a) {
+            for (std::uint32_t b = 0; b < a; ++b) {
+                if (!sortedLengths && valueOf[std::size_t{a} * (a - 1) / 2 + b] != open) continue;
+                const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+                pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
+            }
         }
         std::sort(pending.begin(), pending.end(),
-                  [](const OpenPair& x, const OpenPair& y) { return x.middle < y.middle; });
-        std::vector<std::int32_t> valueOf = tiedTo_;
-        int copy = counts_.firstAtLeast(0);
+                  [](const Pending& x, const Pending& y) { return x.middle < y.middle; });
+        std::size_t next = 0;  // the next copy, in rising order
+        int copy = sortedLengths ? 0 : counts_.firstAtLeast(0);
         std::uint32_t usedOfCopy = 0;
-        for (const OpenPair& pair : pending) {
-            while (usedOfCopy == counts_[static_cast<std::size_t>(copy)]) {
-                copy = counts_.firstAtLeast(copy + 1);
-                usedOfCopy = 0;
+        for (const Pending& pair : pending) {
+            if (sortedLengths) {
+                copy = static_cast<std::int32_t>(valueOfCopy_[next++]);
+            } else {
+                while (usedOfCopy == counts_[static_cast<std::size_t>(copy)]) {
+                    copy = counts_.firstAtLeast(copy + 1);
+                    usedOfCopy = 0;
+                }
+                ++usedOfCopy;
             }
-            ++usedOfCopy;
-            valueOf[std::size_t{std::max(pair.a, pair.b)} * (std::max(pair.a, pair.b) - 1) / 2 +
-                    std::min(pair.a, pair.b)] = copy;
+            valueOf[std::size_t{pair.a} * (pair.a - 1) / 2 + pair.b] = copy;
         }
-        std::vector<Edge> edges;
-        constraints(valueOf, largestBound_, edges);
-        std::vector<Int> x;
-        std::vector<std::size_t> cycle;
-        if (lowestSolution(edges, x, cycle)) {
-            ++fits_;
-            record(valueOf, x);
-            return;
-        }
-        // An open pair on the contradiction, the one with fewest values left.
-        std::pair<std::uint32_t, std::uint32_t> chosen{0, 0};
-        int fewest = std::numeric_limits<int>::max();
-        for (const std::size_t e : cycle) {
-            const std::uint32_t a = edges[e].from, b = edges[e].to;
-            if (tie(a, b) != open) continue;
-            const auto [first, last] = candidates(a, b);
-            if (last - first < fewest) {
-                fewest = last - first;
-                chosen = {a, b};
-            }
-        }
-        if (fewest == std::numeric_limits<int>::max()) return;  // the ties contradict
-        tieInTurn(chosen);
+        return valueOf;
     }
 
-    // Settles the lower half of point p's interval, then the upper.
-    void split(std::uint32_t p) {
+    // Settles the lower half of point p's interval, then the upper; with `untilFit`, only until
+    // a half gives a fit: everything the branch holds is within 2 b(max) of it.
+    void halve(std::uint32_t p, bool untilFit) {
+        const std::uint64_t fitsBefore = fits_;
         const Int middle = lowest(p) + (highest(p) - lowest(p)) / 2;
         for (int half = 0; half < 2; ++half) {
             if (half > 0 && solutions_.size() >= limits_.maxsols) break;
+            if (untilFit && fits_ != fitsBefore) break;
             step();
             if (stopped_ || cutByNodeLimit_) break;
             const Mark before = mark();
@@ -717,35 +749,16 @@ private:
         }
     }
 
-    // Ties the open pair to each of its values in turn, and settles each, until one gives a
-    // fit: all the branch holds is within 2 b(max) of it.
-    void tieInTurn(std::pair<std::uint32_t, std::uint32_t> chosen) {
-        const std::uint64_t fitsBefore = fits_;
-        const auto [first, last] = candidates(chosen.first, chosen.second);
-        for (int value = first; value <= last && value >= 0;
-             value = counts_.firstAtLeast(value + 1)) {
-            if (value > first && solutions_.size() >= limits_.maxsols) break;
-            step();
-            if (stopped_ || cutByNodeLimit_) break;
-            const Mark before = mark();
-            tieTo(chosen.first, chosen.second, value);
-            visitOrCut(applyPair(chosen.first, chosen.second) && propagate());
-            undo(before);
-            if (fits_ != fitsBefore) break;
-        }
-    }
-
     // Stores the set of least deviation for the matching `valueOf`, and its mirror image,
     // unless one within b(max) of it is stored already.
     void record(const std::vector<std::int32_t>& valueOf, std::vector<Int> x) {
         std::vector<Edge> edges;
-        std::vector<std::size_t> cycle;
         Int low = 0, high = largestBound_;
         while (low < high) {
             const Int middle = low + (high - low) / 2;
             constraints(valueOf, middle, edges);
             std::vector<Int> y;
-            if (lowestSolution(edges, y, cycle)) {
+            if (lowestSolution(edges, y)) {
                 high = middle;
                 x = std::move(y);
             } else {
@@ -756,7 +769,7 @@ private:
         // rounded, is one.
         constraints(valueOf, high, edges);
         std::vector<Int> top;
-        if (lowestSolution(edges, top, cycle, false)) {
+        if (lowestSolution(edges, top, false)) {
             for (std::size_t i = 0; i < top.size(); ++i) top[i] = x[i] + (top[i] - x[i]) / 2;
             const bool holds = std::all_of(edges.begin(), edges.end(), [&](const Edge& e) {
                 return top[e.to] - top[e.from] <= e.weight;
@@ -810,6 +823,8 @@ private:
     std::vector<std::int32_t> tiedTo_;                                // by pair of placed points
     std::vector<std::pair<std::uint32_t, std::uint32_t>> openPairs_;  // as they came, tied or not
     std::vector<Int> lowerBounds_, upperBounds_;
+    std::vector<Range> ranges_;
+    std::vector<int> ends_;
     std::vector<Int> gap_;  // n by n, of the placed points
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
