@@ -36,7 +36,8 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image.
+// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
+// stored set is not searched further: all it holds is covered already.
 
 #include "solver/MeasuredSearch.hpp"
 
@@ -669,6 +670,7 @@ private:
     // no solution, the widest point is halved until a half gives a fit.
     void settle() {
         if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch()) return;
+        if (nearStored()) return;
         std::uint32_t widest = 0;
         for (std::uint32_t p = 1; p < n_; ++p) {
             if (highest(p) - lowest(p) > highest(widest) - lowest(widest)) widest = p;
@@ -689,6 +691,26 @@ private:
         // With every point exact, the sorted matching fits whenever the sorted bounds meet the
         // windows: there is nothing left to halve.
         if (width > 0) halve(widest, true);
+    }
+
+    // Whether every point's interval lies within 3 b(max) of the same point of one stored set:
+    // every fit this branch holds is then as near that set as the guarantee asks, and
+    // searching it could only find a set within b(max) of one stored, to be dropped.
+    bool nearStored() {
+        if (solutions_.size() == 0) return false;
+        byPosition_.resize(n_);
+        for (std::uint32_t p = 0; p < n_; ++p) byPosition_[p] = p;
+        std::sort(byPosition_.begin(), byPosition_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return above(b, a); });
+        const Int reach = 3 * largestBound_;
+        return std::any_of(solutions_.begin(), solutions_.end(), [&](const Solution& stored) {
+            for (std::uint32_t i = 1; i < n_; ++i) {
+                const auto at = static_cast<Int>(stored.positions()[i - 1]);
+                const std::uint32_t p = byPosition_[i];
+                if (lowest(p) < at - reach || highest(p) > at + reach) return false;
+            }
+            return true;
+        });
     }
 
     // A value for every pair: the tied pairs keep theirs and the open ones take the free copies
@@ -825,7 +847,8 @@ private:
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
     std::vector<int> ends_;
-    std::vector<Int> gap_;  // n by n, of the placed points
+    std::vector<std::uint32_t> byPosition_;  // the placed points from left to right
+    std::vector<Int> gap_;                   // n by n, of the placed points
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tiesTrail_;
