@@ -36,14 +36,13 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
-// stored set is not searched further: all it holds is covered already.
+// stored set or of its mirror image. For the same reason a full set whose every point lies
+// within b(max) of a stored set is not searched further: all it could add would be dropped.
 
 #include "solver/MeasuredSearch.hpp"
 
 #include <algorithm>
 #include <cassert>
-#include <functional>
 #include <memory>
 #include <queue>
 #include <utility>
@@ -154,6 +153,9 @@ public:
           progress_(progress),
           counts_(distinctValues(distances, bound)) {
         values_.shrink_to_fit();
+        given_.assign(values_.size(), 0);
+        skipTo_.resize(values_.size());
+        for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
         const std::size_t n = n_;
         tiedTo_.assign(n * (n - 1) / 2 + 1, open);
         gap_.assign(n * n, unbounded);
@@ -229,7 +231,7 @@ private:
     // ---- Changes, kept to be undone ----
 
     struct Mark {
-        std::size_t gaps, ties, openPairs, points;
+        std::size_t gaps, ties, openPairs, openFrom, points;
     };
     // The free values a pair may take: indices first to last.
     struct Range {
@@ -241,7 +243,7 @@ private:
     };
 
     Mark mark() const {
-        return {gapsTrail_.size(), tiesTrail_.size(), openPairs_.size(), points_.size()};
+        return {gapsTrail_.size(), tiesTrail_.size(), openPairs_.size(), openFrom_, points_.size()};
     }
 
     void undo(const Mark& to) {
@@ -257,6 +259,7 @@ private:
             tiesTrail_.pop_back();
         }
         openPairs_.resize(to.openPairs);
+        openFrom_ = to.openFrom;
         points_.resize(to.points);
     }
 
@@ -415,6 +418,13 @@ private:
             gap_[std::size_t{p} * n_ + i] = std::min(unbounded, fromP + fromEnd);
         }
         gap_[std::size_t{p} * n_ + p] = 0;
+        // This node's open pairs: those its parent left open, and the new point's.
+        const std::size_t parentEnd = openPairs_.size();
+        for (std::size_t i = openFrom_; i < parentEnd; ++i) {
+            const auto pair = openPairs_[i];
+            if (tie(pair.first, pair.second) == open) openPairs_.push_back(pair);
+        }
+        openFrom_ = parentEnd;
         for (std::uint32_t q = 0; q < p; ++q) openPairs_.emplace_back(q, p);
         bool fits = propagateFrom(p) && openPairsMatch();
         // The point on the right half is at least as far from 0 as from W, and so on the left.
@@ -425,41 +435,69 @@ private:
         undo(before);
     }
 
-    // Whether the open pairs can all take distinct free copies. The values a pair may take are
-    // a range of indices, so the copies in rising order, each given to the waiting pair whose
-    // range ends first, match them all whenever any matching does.
+    // Whether the open pairs can all take distinct free copies. The values whose windows meet
+    // a pair's possible lengths are a range of indices, so the pairs taken by the end of their
+    // ranges, each given the lowest free copy left in its range, match them all whenever any
+    // matching does. The ranges are left in ranges_, for threshold() when the node is
+    // expanded.
     bool openPairsMatch() {
         ranges_.clear();
-        for (const auto& [a, b] : openPairs_) {
+        for (std::size_t i = openFrom_; i < openPairs_.size(); ++i) {
+            const auto [a, b] = openPairs_[i];
             if (tie(a, b) != open) continue;
-            const auto [first, last] = candidates(a, b);
+            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+            const Int lo = std::max<Int>(1, -gap(up, low)), hi = gap(low, up);
+            if (hi < lo) return false;
+            const auto [first, last] = valuesMeeting(lo, hi);
             if (first > last) return false;
             ranges_.push_back({first, last});
         }
-        if (ranges_.empty()) return true;
-        std::sort(ranges_.begin(), ranges_.end(),
-                  [](const Range& x, const Range& y) { return x.first < y.first; });
-        ends_.clear();  // a min-heap of the waiting pairs' last indices
-        const auto later = std::greater<int>();
-        std::size_t next = 0;
-        for (int i = counts_.firstAtLeast(ranges_[0].first); i < counts_.size();
-             i = counts_.firstAtLeast(i + 1)) {
-            while (next < ranges_.size() && ranges_[next].first <= i) {
-                ends_.push_back(ranges_[next++].last);
-                std::push_heap(ends_.begin(), ends_.end(), later);
+        std::sort(ranges_.begin(), ranges_.end(), [](const Range& x, const Range& y) {
+            return x.last != y.last ? x.last < y.last : x.first < y.first;
+        });
+        bool matched = true;
+        for (const Range& range : ranges_) {
+            const int value = nextUngiven(range.first);
+            if (value > range.last) {
+                matched = false;
+                break;
             }
-            for (std::uint32_t copy = 0; copy < counts_[static_cast<std::size_t>(i)]; ++copy) {
-                if (ends_.empty()) break;
-                if (ends_.front() < i) return false;  // a pair passed by every copy it could take
-                std::pop_heap(ends_.begin(), ends_.end(), later);
-                ends_.pop_back();
-            }
-            if (next == ranges_.size() && ends_.empty()) return true;
-            if (next < ranges_.size() && ends_.empty()) {
-                i = counts_.firstAtLeast(ranges_[next].first) - 1;  // skip to the next range
+            const auto v = static_cast<std::size_t>(value);
+            if (given_[v]++ == 0) givenTo_.push_back(v);
+        }
+        for (const std::size_t v : givenTo_) {
+            given_[v] = 0;
+            skipTo_[v] = static_cast<int>(v);
+        }
+        givenTo_.clear();
+        return matched;
+    }
+
+    // The lowest value index from i on with a free copy not yet given in openPairsMatch(), or
+    // size() when there is none. A value found used up points past itself, and every value
+    // the walk passed is pointed straight to where it ended.
+    int nextUngiven(int i) {
+        const int end = counts_.size();
+        int at = i;
+        while (at < end) {
+            const auto v = static_cast<std::size_t>(at);
+            if (skipTo_[v] != at) {
+                at = skipTo_[v];
+            } else if (given_[v] < counts_[v]) {
+                break;
+            } else {
+                skipTo_[v] = at + 1;
+                givenTo_.push_back(v);  // to be put back
+                ++at;
             }
         }
-        return false;
+        while (i < at) {
+            const auto v = static_cast<std::size_t>(i);
+            const int next = skipTo_[v];
+            skipTo_[v] = at;
+            i = next;
+        }
+        return at;
     }
 
     // Visits a node that fits, or, with the node limit reached, notes that the limit left a
@@ -483,28 +521,14 @@ private:
     }
 
     // The lowest that the next point's distance from its far end may be: the window of the
-    // largest free copy that the open pairs among placed points cannot take. -1 when the
-    // open pairs cannot all be matched.
+    // largest free copy that the open pairs among placed points cannot take. The open pairs'
+    // ranges are those openPairsMatch() left when the node was placed: nothing has changed
+    // since.
     Int threshold(int top) {
-        // Most often no open pair is long enough to take the largest free copy.
-        Int longest = 0;
-        for (const auto& [a, b] : openPairs_) {
-            if (tie(a, b) != open) continue;
-            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-            longest = std::max(longest, gap(low, up));
-        }
-        if (longest < windowLo_[static_cast<std::size_t>(top)]) {
-            return windowLo_[static_cast<std::size_t>(top)];
-        }
-        std::vector<Range> ranges;
+        std::vector<Range>& ranges = ranges_;
         int highest = -1;
-        for (const auto& [a, b] : openPairs_) {
-            if (tie(a, b) != open) continue;
-            const auto [first, last] = candidates(a, b);
-            if (first > last) return -1;
-            ranges.push_back({first, last});
-            highest = std::max(highest, last);
-        }
+        for (const Range& range : ranges) highest = std::max(highest, range.last);
+        // Most often no open pair is long enough to take the largest free copy.
         if (highest < top) return windowLo_[static_cast<std::size_t>(top)];
         // Going down from the top, each copy taken by the open pair that can go least further
         // down: the first copy left over is one no matching gives them.
@@ -535,7 +559,6 @@ private:
         const int top = counts_.lastAtMost(counts_.size() - 1);
         assert(top >= 0);
         const Int lowest = threshold(top);
-        if (lowest < 0) return;
         Int highest = windowHi_[static_cast<std::size_t>(top)];
         const auto p = static_cast<std::uint32_t>(points_.size());
         if (p > 2) {
@@ -693,16 +716,15 @@ private:
         if (width > 0) halve(widest, true);
     }
 
-    // Whether every point's interval lies within 3 b(max) of the same point of one stored set:
-    // every fit this branch holds is then as near that set as the guarantee asks, and
-    // searching it could only find a set within b(max) of one stored, to be dropped.
+    // Whether every point's interval lies within b(max) of the same point of one stored set:
+    // every set this branch could store would be dropped as a near-copy of that one.
     bool nearStored() {
         if (solutions_.size() == 0) return false;
         byPosition_.resize(n_);
         for (std::uint32_t p = 0; p < n_; ++p) byPosition_[p] = p;
         std::sort(byPosition_.begin(), byPosition_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return above(b, a); });
-        const Int reach = 3 * largestBound_;
+        const Int reach = largestBound_;
         return std::any_of(solutions_.begin(), solutions_.end(), [&](const Solution& stored) {
             for (std::uint32_t i = 1; i < n_; ++i) {
                 const auto at = static_cast<Int>(stored.positions()[i - 1]);
@@ -841,12 +863,19 @@ private:
     std::vector<std::size_t> valueOfCopy_;  // the distinct value of each copy, ascending
     FreeCounts counts_;                     // built from the values: declared after them
 
-    std::vector<PlacedPoint> points_;                                 // in placement order
-    std::vector<std::int32_t> tiedTo_;                                // by pair of placed points
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> openPairs_;  // as they came, tied or not
+    std::vector<PlacedPoint> points_;   // in placement order
+    std::vector<std::int32_t> tiedTo_;  // by pair of placed points
+    // Each node's open pairs, from openFrom_ on, above its parent's: tied ones are dropped a
+    // level later.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> openPairs_;
+    std::size_t openFrom_ = 0;
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
-    std::vector<int> ends_;
+    // openPairsMatch()'s own: copies given to pairs, and where to look on from a value whose
+    // copies are all given, by value; both put back after each call.
+    std::vector<std::uint32_t> given_;
+    std::vector<int> skipTo_;
+    std::vector<std::size_t> givenTo_;
     std::vector<std::uint32_t> byPosition_;  // the placed points from left to right
     std::vector<Int> gap_;                   // n by n, of the placed points
     std::vector<OldGap> gapsTrail_;
