@@ -60,8 +60,6 @@ constexpr std::int32_t open = -1;  // a pair not yet tied to a value
 // No bound: far above any sum of three differences of positions, so that sums of it need no
 // care and stay unbounded.
 constexpr Int unbounded = Int{1} << 60;
-// Far below any position: shortest paths saturate there, so that no sum overflows.
-constexpr Int floorOfPaths = -(Int{1} << 62);
 
 // The free copies of each distinct value, with sums over prefixes to find the nearest
 // value that still has one.
@@ -641,47 +639,29 @@ private:
         return true;
     }
 
-    // Whether the constraints `edges` have a solution (Bellman and Ford, every point starting
-    // at 0): still falling after n passes, the paths run round a cycle of negative weight.
-    bool solvable(const std::vector<Edge>& edges) {
-        const std::uint32_t n = n_;
-        std::vector<Int> dist(n, 0);
-        for (std::uint32_t pass = 0; pass < n; ++pass) {
-            if (!stepBy(edges.size())) return false;
-            bool changed = false;
-            for (const Edge& edge : edges) {
-                const Int through = std::max(dist[edge.from] + edge.weight, floorOfPaths);
-                if (through < dist[edge.to]) {
-                    dist[edge.to] = through;
-                    changed = true;
-                }
-            }
-            if (!changed) return true;
-        }
-        return false;
-    }
-
     // The lowest solution of the constraints `edges` with x_0 = 0, or with `lowest` false the
-    // highest, as shortest paths to or from point 0; false when there is none.
+    // highest, as shortest paths to or from point 0 (Bellman and Ford); false when there is
+    // none. The edges always bound every point from 0 both ways, so a contradicting cycle is
+    // reached from 0 and keeps the paths falling past n - 1 passes.
     bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest = true) {
-        if (!solvable(edges)) return false;
         const std::uint32_t n = n_;
         std::vector<Int> dist(n, unbounded);
         dist[0] = 0;
-        for (std::uint32_t pass = 0; pass < n; ++pass) {
+        bool settled = false;
+        for (std::uint32_t pass = 0; pass < n && !settled; ++pass) {
             if (!stepBy(edges.size())) return false;
-            bool changed = false;
+            settled = true;
             for (const Edge& edge : edges) {
                 const std::uint32_t from = lowest ? edge.to : edge.from;
                 const std::uint32_t to = lowest ? edge.from : edge.to;
                 if (dist[from] >= unbounded) continue;
                 if (dist[from] + edge.weight < dist[to]) {
                     dist[to] = dist[from] + edge.weight;
-                    changed = true;
+                    settled = false;
                 }
             }
-            if (!changed) break;
         }
+        if (!settled) return false;
         x.resize(n);
         for (std::uint32_t i = 0; i < n; ++i) x[i] = lowest ? -dist[i] : dist[i];
         return true;
