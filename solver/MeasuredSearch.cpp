@@ -351,18 +351,33 @@ private:
 
     // Applies every pair's constraint until nothing changes, or a few rounds have passed:
     // later rounds narrow little. False on a contradiction.
+    // The matrix is closed again through the points whose pairs narrowed, one at a time, or
+    // whole when that is as cheap.
     bool propagate() {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (int round = 0; round < 4; ++round) {
-            changed_ = false;
+            narrowed_.clear();
             for (std::uint32_t a = 1; a < count; ++a) {
                 if (!stepBy(a)) return false;
                 for (std::uint32_t b = 0; b < a; ++b) {
+                    changed_ = false;
                     if (!applyPair(a, b)) return false;
+                    if (changed_) {
+                        narrowed_.push_back(a);
+                        narrowed_.push_back(b);
+                    }
                 }
             }
-            if (!changed_) break;
-            if (!closeAll()) return false;
+            if (narrowed_.empty()) break;
+            std::sort(narrowed_.begin(), narrowed_.end());
+            narrowed_.erase(std::unique(narrowed_.begin(), narrowed_.end()), narrowed_.end());
+            if (narrowed_.size() * 2 >= count) {
+                if (!closeAll()) return false;
+                continue;
+            }
+            for (const std::uint32_t p : narrowed_) {
+                if (!stepBy(count) || !closeThrough(p)) return false;
+            }
         }
         return true;
     }
@@ -860,6 +875,7 @@ private:
     std::vector<Int> gap_;                   // n by n, of the placed points
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
+    std::vector<std::uint32_t> narrowed_;  // propagate()'s points whose pairs narrowed
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tiesTrail_;
 
     std::uint32_t visitedNodes_ = 0;
