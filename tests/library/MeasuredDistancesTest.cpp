@@ -401,7 +401,7 @@ struct Failure {
     std::vector<std::string> faults;
 };
 
-// Random sets of 2 to 6 points, their distances measured within the bound and sometimes one
+// Random sets of 2 to 7 points, their distances measured within the bound and sometimes one
 // beyond it, solved and checked against the brute force: soundness, deviations, coverage of
 // every fit and no near-copies. Bounds that reach the largest value must be refused.
 TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
@@ -410,7 +410,7 @@ TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
         std::uint64_t span;
         int problems;
     };
-    const Shape shapes[] = {{2, 6, 40}, {3, 20, 80}, {4, 24, 80}, {5, 22, 50}, {6, 18, 30}};
+    const Shape shapes[] = {{2, 6, 40}, {3, 20, 80}, {4, 24, 80}, {5, 22, 50}, {6, 18, 30}, {7, 16, 20}};
     const Bound bounds[] = {{0}, {1}, {2}, {3}, {0, 0.125}, {1, 0.125}, {0, 0.25}, {2, 0.25}};
     std::mt19937_64 random(20240611);
     std::vector<Failure> failures;
