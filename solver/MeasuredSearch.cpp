@@ -156,6 +156,12 @@ public:
         for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
         const std::size_t n = n_;
         tiedTo_.assign(n * (n - 1) / 2 + 1, open);
+        openList_.reserve(n * (n - 1) / 2);
+        for (std::uint32_t a = 1; a < n_; ++a) {
+            for (std::uint32_t b = 0; b < a; ++b) openList_.emplace_back(b, a);
+        }
+        openAt_.resize(openList_.size());
+        for (std::size_t i = 0; i < openAt_.size(); ++i) openAt_[i] = static_cast<std::uint32_t>(i);
         gap_.assign(n * n, unbounded);
         points_.reserve(n);  // never moved: levels hold references into it
     }
@@ -202,10 +208,7 @@ private:
 
     // ---- Pairs ----
 
-    std::int32_t& tie(std::uint32_t a, std::uint32_t b) {
-        if (a < b) std::swap(a, b);
-        return tiedTo_[std::size_t{a} * (a - 1) / 2 + b];
-    }
+    std::int32_t& tie(std::uint32_t a, std::uint32_t b) { return tiedTo_[pairIndex(a, b)]; }
 
     // True when point a stands above point b.
     bool above(std::uint32_t a, std::uint32_t b) const {
@@ -229,7 +232,7 @@ private:
     // ---- Changes, kept to be undone ----
 
     struct Mark {
-        std::size_t gaps, ties, openPairs, openFrom, points;
+        std::size_t gaps, ties, opened, points;
     };
     // The free values a pair may take: indices first to last.
     struct Range {
@@ -241,7 +244,7 @@ private:
     };
 
     Mark mark() const {
-        return {gapsTrail_.size(), tiesTrail_.size(), openPairs_.size(), openFrom_, points_.size()};
+        return {gapsTrail_.size(), tiesTrail_.size(), openTrail_.size(), points_.size()};
     }
 
     void undo(const Mark& to) {
@@ -256,12 +259,46 @@ private:
             value = open;
             tiesTrail_.pop_back();
         }
-        openPairs_.resize(to.openPairs);
-        openFrom_ = to.openFrom;
+        while (openTrail_.size() > to.opened) {
+            const OpenSwap last = openTrail_.back();
+            if (last.opened) {
+                --openCount_;
+                swapOpen(last.at, openCount_);
+            } else {
+                swapOpen(last.at, openCount_);
+                ++openCount_;
+            }
+            openTrail_.pop_back();
+        }
         points_.resize(to.points);
     }
 
+    // The open pairs are the first openCount_ of openList_: a pair is opened by moving it to
+    // the end of them and closed by moving it past their end, each a swap kept to be undone.
+    static std::size_t pairIndex(std::uint32_t a, std::uint32_t b) {
+        if (a < b) std::swap(a, b);
+        return std::size_t{a} * (a - 1) / 2 + b;
+    }
+    void swapOpen(std::size_t i, std::size_t j) {
+        std::swap(openList_[i], openList_[j]);
+        openAt_[pairIndex(openList_[i].first, openList_[i].second)] = static_cast<std::uint32_t>(i);
+        openAt_[pairIndex(openList_[j].first, openList_[j].second)] = static_cast<std::uint32_t>(j);
+    }
+    void openPair(std::uint32_t a, std::uint32_t b) {
+        const std::size_t at = openAt_[pairIndex(a, b)];
+        swapOpen(at, openCount_);
+        ++openCount_;
+        openTrail_.push_back({at, true});
+    }
+    void closePair(std::uint32_t a, std::uint32_t b) {
+        const std::size_t at = openAt_[pairIndex(a, b)];
+        --openCount_;
+        swapOpen(at, openCount_);
+        openTrail_.push_back({at, false});
+    }
+
     void tieTo(std::uint32_t a, std::uint32_t b, int value) {
+        closePair(a, b);
         tie(a, b) = value;
         counts_.take(static_cast<std::size_t>(value));
         tiesTrail_.emplace_back(a, b);
@@ -431,14 +468,7 @@ private:
             gap_[std::size_t{p} * n_ + i] = std::min(unbounded, fromP + fromEnd);
         }
         gap_[std::size_t{p} * n_ + p] = 0;
-        // This node's open pairs: those its parent left open, and the new point's.
-        const std::size_t parentEnd = openPairs_.size();
-        for (std::size_t i = openFrom_; i < parentEnd; ++i) {
-            const auto pair = openPairs_[i];
-            if (tie(pair.first, pair.second) == open) openPairs_.push_back(pair);
-        }
-        openFrom_ = parentEnd;
-        for (std::uint32_t q = 0; q < p; ++q) openPairs_.emplace_back(q, p);
+        for (std::uint32_t q = 0; q < p; ++q) openPair(q, p);
         bool fits = propagateFrom(p) && openPairsMatch();
         // The point on the right half is at least as far from 0 as from W, and so on the left.
         if (fits && p > 1) {
@@ -455,9 +485,8 @@ private:
     // expanded.
     bool openPairsMatch() {
         ranges_.clear();
-        for (std::size_t i = openFrom_; i < openPairs_.size(); ++i) {
-            const auto [a, b] = openPairs_[i];
-            if (tie(a, b) != open) continue;
+        for (std::size_t i = 0; i < openCount_; ++i) {
+            const auto [a, b] = openList_[i];
             const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
             const Int lo = std::max<Int>(1, -gap(up, low)), hi = gap(low, up);
             if (hi < lo) return false;
@@ -860,10 +889,15 @@ private:
 
     std::vector<PlacedPoint> points_;   // in placement order
     std::vector<std::int32_t> tiedTo_;  // by pair of placed points
-    // Each node's open pairs, from openFrom_ on, above its parent's: tied ones are dropped a
-    // level later.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> openPairs_;
-    std::size_t openFrom_ = 0;
+    // Every pair of points, the open ones first (see openPair()), and where each stands.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> openList_;
+    std::vector<std::uint32_t> openAt_;  // by pairIndex(); at most 4096 points make no more
+    std::size_t openCount_ = 0;
+    struct OpenSwap {
+        std::size_t at;
+        bool opened;  // opened, or closed by a tie
+    };
+    std::vector<OpenSwap> openTrail_;
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
     // openPairsMatch()'s own: copies given to pairs, and where to look on from a value whose

@@ -410,7 +410,8 @@ TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
         std::uint64_t span;
         int problems;
     };
-    const Shape shapes[] = {{2, 6, 40}, {3, 20, 80}, {4, 24, 80}, {5, 22, 50}, {6, 18, 30}, {7, 16, 20}};
+    const Shape shapes[] = {{2, 6, 40},  {3, 20, 80}, {4, 24, 80},
+                            {5, 22, 50}, {6, 18, 30}, {7, 16, 20}};
     const Bound bounds[] = {{0}, {1}, {2}, {3}, {0, 0.125}, {1, 0.125}, {0, 0.25}, {2, 0.25}};
     std::mt19937_64 random(20240611);
     std::vector<Failure> failures;
