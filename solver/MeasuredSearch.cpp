@@ -161,6 +161,7 @@ public:
             for (std::uint32_t b = 0; b < a; ++b) openList_.emplace_back(b, a);
         }
         openAt_.resize(openList_.size());
+        met_.assign(openList_.size(), {0, static_cast<int>(values_.size()) - 1});
         for (std::size_t i = 0; i < openAt_.size(); ++i) openAt_[i] = static_cast<std::uint32_t>(i);
         gap_.assign(n * n, unbounded);
         points_.reserve(n);  // never moved: levels hold references into it
@@ -200,8 +201,14 @@ private:
     // The distinct values whose windows meet [lo, hi]: an index range, as both ends of the
     // windows rise with the value.
     std::pair<int, int> valuesMeeting(Int lo, Int hi) const {
-        const auto first = std::lower_bound(windowHi_.begin(), windowHi_.end(), lo);
-        const auto end = std::upper_bound(windowLo_.begin(), windowLo_.end(), hi);
+        return valuesMeeting(lo, hi, {0, static_cast<int>(windowLo_.size()) - 1});
+    }
+    // The same, known to lie within `within`.
+    std::pair<int, int> valuesMeeting(Int lo, Int hi, std::pair<int, int> within) const {
+        const auto first = std::lower_bound(windowHi_.begin() + within.first,
+                                            windowHi_.begin() + (within.second + 1), lo);
+        const auto end = std::upper_bound(windowLo_.begin() + within.first,
+                                          windowLo_.begin() + (within.second + 1), hi);
         return {static_cast<int>(first - windowHi_.begin()),
                 static_cast<int>(end - windowLo_.begin()) - 1};
     }
@@ -232,7 +239,7 @@ private:
     // ---- Changes, kept to be undone ----
 
     struct Mark {
-        std::size_t gaps, ties, opened, points;
+        std::size_t gaps, ties, opened, met, points;
     };
     // The free values a pair may take: indices first to last.
     struct Range {
@@ -244,7 +251,8 @@ private:
     };
 
     Mark mark() const {
-        return {gapsTrail_.size(), tiesTrail_.size(), openTrail_.size(), points_.size()};
+        return {gapsTrail_.size(), tiesTrail_.size(), openTrail_.size(), metTrail_.size(),
+                points_.size()};
     }
 
     void undo(const Mark& to) {
@@ -258,6 +266,10 @@ private:
             counts_.giveBack(static_cast<std::size_t>(value));
             value = open;
             tiesTrail_.pop_back();
+        }
+        while (metTrail_.size() > to.met) {
+            met_[metTrail_.back().first] = metTrail_.back().second;
+            metTrail_.pop_back();
         }
         while (openTrail_.size() > to.opened) {
             const OpenSwap last = openTrail_.back();
@@ -469,7 +481,7 @@ private:
         }
         gap_[std::size_t{p} * n_ + p] = 0;
         for (std::uint32_t q = 0; q < p; ++q) openPair(q, p);
-        bool fits = propagateFrom(p) && openPairsMatch();
+        bool fits = propagateFrom(p) && openPairsMatch(true);
         // The point on the right half is at least as far from 0 as from W, and so on the left.
         if (fits && p > 1) {
             fits = right ? gap(0, p) + gap(1, p) >= 0 : gap(p, 1) + gap(p, 0) >= 0;
@@ -483,15 +495,23 @@ private:
     // ranges, each given the lowest free copy left in its range, match them all whenever any
     // matching does. The ranges are left in ranges_, for threshold() when the node is
     // expanded.
-    bool openPairsMatch() {
+    // With `keep`, each pair's range is kept where later nodes of the path start their search
+    // for theirs: a pair's lengths only narrow down the path.
+    bool openPairsMatch(bool keep = false) {
         ranges_.clear();
         for (std::size_t i = 0; i < openCount_; ++i) {
             const auto [a, b] = openList_[i];
             const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
             const Int lo = std::max<Int>(1, -gap(up, low)), hi = gap(low, up);
             if (hi < lo) return false;
-            const auto [first, last] = valuesMeeting(lo, hi);
+            const std::size_t index = pairIndex(a, b);
+            const std::pair<int, int> met = valuesMeeting(lo, hi, met_[index]);
+            const auto [first, last] = met;
             if (first > last) return false;
+            if (keep && met != met_[index]) {
+                metTrail_.push_back({index, met_[index]});
+                met_[index] = met;
+            }
             ranges_.push_back({first, last});
         }
         std::sort(ranges_.begin(), ranges_.end(), [](const Range& x, const Range& y) {
@@ -898,6 +918,9 @@ private:
         bool opened;  // opened, or closed by a tie
     };
     std::vector<OpenSwap> openTrail_;
+    // The values each pair's lengths met when a node of the path was placed, as indices.
+    std::vector<std::pair<int, int>> met_;  // by pairIndex()
+    std::vector<std::pair<std::size_t, std::pair<int, int>>> metTrail_;
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
     // openPairsMatch()'s own: copies given to pairs, and where to look on from a value whose
