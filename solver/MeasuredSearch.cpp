@@ -587,20 +587,19 @@ private:
     // ranges are those openPairsMatch() left when the node was placed: nothing has changed
     // since.
     Int threshold(int top) {
-        std::vector<Range>& ranges = ranges_;
         int highest = -1;
-        for (const Range& range : ranges) highest = std::max(highest, range.last);
+        for (const Range& range : ranges_) highest = std::max(highest, range.last);
         // Most often no open pair is long enough to take the largest free copy.
         if (highest < top) return windowLo_[static_cast<std::size_t>(top)];
         // Going down from the top, each copy taken by the open pair that can go least further
         // down: the first copy left over is one no matching gives them.
-        std::sort(ranges.begin(), ranges.end(),
+        std::sort(ranges_.begin(), ranges_.end(),
                   [](const Range& x, const Range& y) { return x.last > y.last; });
         std::priority_queue<int> lowestReach;  // of the pairs met: how far down each reaches
         std::size_t next = 0;
         for (int i = top; i >= 0; i = counts_.lastAtMost(i - 1)) {
-            while (next < ranges.size() && ranges[next].last >= i) {
-                lowestReach.push(ranges[next++].first);
+            while (next < ranges_.size() && ranges_[next].last >= i) {
+                lowestReach.push(ranges_[next++].first);
             }
             for (std::uint32_t copy = 0; copy < counts_[static_cast<std::size_t>(i)]; ++copy) {
                 while (!lowestReach.empty() && lowestReach.top() > i) lowestReach.pop();
@@ -665,7 +664,7 @@ private:
         edges.clear();
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
-                const auto v = static_cast<std::size_t>(valueOf[std::size_t{a} * (a - 1) / 2 + b]);
+                const auto v = static_cast<std::size_t>(valueOf[pairIndex(a, b)]);
                 const Int lo = std::max(windowLo_[v], values_[v] - deviation);
                 const Int hi = std::min(windowHi_[v], values_[v] + deviation);
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
@@ -791,7 +790,7 @@ private:
         std::vector<std::int32_t> valueOf = tiedTo_;
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
-                if (!sortedLengths && valueOf[std::size_t{a} * (a - 1) / 2 + b] != open) continue;
+                if (!sortedLengths && valueOf[pairIndex(a, b)] != open) continue;
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
                 pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
             }
@@ -811,7 +810,7 @@ private:
                 }
                 ++usedOfCopy;
             }
-            valueOf[std::size_t{pair.a} * (pair.a - 1) / 2 + pair.b] = copy;
+            valueOf[pairIndex(pair.a, pair.b)] = copy;
         }
         return valueOf;
     }
