@@ -24,6 +24,7 @@
 
 #include "spanfold/spanfold.hpp"
 #include "support/InstanceGenerator.hpp"
+#include "support/MeasuredMatching.hpp"
 
 namespace spanfold {
 namespace {
@@ -32,58 +33,9 @@ using Points = std::vector<std::uint64_t>;
 
 constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 
-// The error bound of the options, on a measured value.
-struct Bound {
-    std::uint64_t tolerance = 0;
-    double relative = 0.0;
-
-    std::uint64_t of(std::uint64_t value) const {
-        return tolerance +
-               static_cast<std::uint64_t>(std::floor(relative * static_cast<double>(value)));
-    }
-};
-
-std::uint64_t gap(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
-
-// A matching of distances, added one at a time, with the measured values: a distance may
-// take a value within min(limit, b(value)) of it. Kuhn's augmenting paths; a distance that
-// cannot be matched leaves the matching as it was, so a set whose distances are added one by
-// one fits exactly when every add succeeds.
-class Matching {
-public:
-    Matching(const Points& values, Bound bound, std::uint64_t limit)
-        : values_(&values), owner_(values.size(), none) {
-        for (const std::uint64_t v : values) allowance_.push_back(std::min(limit, bound.of(v)));
-    }
-
-    bool add(std::uint64_t distance) {
-        distances_.push_back(distance);
-        std::vector<char> tried(values_->size(), 0);
-        if (augment(distances_.size() - 1, tried)) return true;
-        distances_.pop_back();
-        return false;
-    }
-
-private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-
-    bool augment(std::size_t d, std::vector<char>& tried) {
-        for (std::size_t v = 0; v < values_->size(); ++v) {
-            if (tried[v] || gap(distances_[d], (*values_)[v]) > allowance_[v]) continue;
-            tried[v] = 1;
-            if (owner_[v] == none || augment(owner_[v], tried)) {
-                owner_[v] = d;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    const Points* values_;
-    std::vector<std::uint64_t> allowance_;
-    std::vector<std::size_t> owner_;  // the distance each value is matched with
-    Points distances_;
-};
+using testing::Bound;
+using testing::gap;
+using testing::Matching;
 
 Points pairDistances(const Points& points) {
     Points out;
@@ -97,24 +49,7 @@ Points pairDistances(const Points& points) {
 // The smallest D for which the set's distances match the values one to one, each within
 // min(D, b(value)); nothing when they do not match at all.
 std::optional<std::uint64_t> deviation(const Points& points, const Points& values, Bound bound) {
-    const Points distances = pairDistances(points);
-    if (distances.size() != values.size()) return std::nullopt;
-    Points candidates{0};
-    for (const std::uint64_t d : distances) {
-        for (const std::uint64_t v : values) {
-            if (gap(d, v) <= bound.of(v)) candidates.push_back(gap(d, v));
-        }
-    }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    for (const std::uint64_t limit : candidates) {
-        Matching matching(values, bound, limit);
-        if (std::all_of(distances.begin(), distances.end(),
-                        [&](std::uint64_t d) { return matching.add(d); })) {
-            return limit;
-        }
-    }
-    return std::nullopt;
+    return testing::matchedDeviation(pairDistances(points), values, bound);
 }
 
 // Places the inner points above chosen.back() and below the width, each new point's

@@ -4,6 +4,7 @@
 #include "support/LoopSets.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace spanfold::testing {
 
@@ -18,9 +19,9 @@ std::vector<std::uint64_t> loopArcs(const std::vector<std::uint64_t>& points, st
     return arcs;
 }
 
-std::vector<std::uint64_t> smallestPlacement(const std::vector<std::uint64_t>& points,
-                                             std::uint64_t loop) {
-    std::vector<std::uint64_t> best;
+std::vector<std::vector<std::uint64_t>> placementsOnLoop(const std::vector<std::uint64_t>& points,
+                                                         std::uint64_t loop) {
+    std::vector<std::vector<std::uint64_t>> placements;
     for (const std::uint64_t origin : points) {
         for (const bool clockwise : {true, false}) {
             std::vector<std::uint64_t> placed;
@@ -29,10 +30,16 @@ std::vector<std::uint64_t> smallestPlacement(const std::vector<std::uint64_t>& p
                 placed.push_back(clockwise || ahead == 0 ? ahead : loop - ahead);
             }
             std::sort(placed.begin(), placed.end());
-            if (best.empty() || placed < best) best = placed;
+            placements.push_back(std::move(placed));
         }
     }
-    return best;
+    return placements;
+}
+
+std::vector<std::uint64_t> smallestPlacement(const std::vector<std::uint64_t>& points,
+                                             std::uint64_t loop) {
+    const std::vector<std::vector<std::uint64_t>> placements = placementsOnLoop(points, loop);
+    return *std::min_element(placements.begin(), placements.end());
 }
 
 }  // namespace spanfold::testing
