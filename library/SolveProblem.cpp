@@ -12,6 +12,7 @@
 #include "library/LibraryErrors.hpp"
 #include "library/ThreadCount.hpp"
 #include "solver/CircleSearch.hpp"
+#include "solver/MeasuredLoopSearch.hpp"
 #include "solver/MeasuredSearch.hpp"
 #include "solver/RandomGenerator.hpp"
 #include "solver/SearchLimits.hpp"
@@ -31,9 +32,6 @@ SearchLimits limitsOf(const Options& options) {
         throw InvalidOption("a circumference needs circle");
     }
     if (options.circumference == 0u) throw InvalidOption("circumference must be positive");
-    if (options.circle && (options.tolerance != 0 || options.relativeTolerance != 0.0)) {
-        throw InvalidOption("an error bound is not taken on a loop yet");
-    }
     return {.maxsols = options.maxSolutions.value_or(noLimit),
             .maxnodes = options.maxNodes.value_or(noLimit)};
 }
@@ -105,6 +103,24 @@ std::vector<std::uint64_t> deviationsOf(const SolutionSet& solutions,
     return deviations;
 }
 
+// The same on a loop, each solution on its own circumference.
+std::vector<std::uint64_t> loopDeviationsOf(const SolutionSet& solutions,
+                                            const std::vector<Position>& circumferences,
+                                            const DistanceMultiset& arcs, const ErrorBound& bound) {
+    std::vector<std::uint64_t> deviations;
+    std::vector<Position> points(solutions.pointCount, 0);
+    std::size_t at = 0;
+    for (const Solution& solution : solutions) {
+        std::copy(solution.positions(), solution.positions() + (solutions.pointCount - 1),
+                  points.begin() + 1);
+        const std::int64_t largest =
+            largestLoopDeviation(points, circumferences[at++], arcs, bound);
+        assert(largest >= 0);  // every stored solution fits
+        deviations.push_back(static_cast<std::uint64_t>(largest));
+    }
+    return deviations;
+}
+
 }  // namespace
 
 Result solveProblem(DistanceMultiset distances, const Options& options, SolutionSet& solutions,
@@ -117,12 +133,21 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
     const bool measured = options.tolerance != 0 || options.relativeTolerance != 0.0;
     const ErrorBound bound(options.tolerance, options.relativeTolerance);
     std::vector<std::uint64_t> deviations;
+    std::vector<std::uint64_t> circumferences;
     try {
-        if (options.circle) {
+        if (options.circle && measured) {
             // Its search runs on the calling thread alone.
+            searched =
+                solveMeasuredLoop(distances, options.circumference, bound, solutions,
+                                  circumferences, random, {.limits = limits, .progress = &relay});
+            deviations = loopDeviationsOf(solutions, circumferences, distances, bound);
+        } else if (options.circle) {
+            // Its search runs on the calling thread alone.
+            Position circumference = 0;
             searched = solveCircle(std::move(distances), options.circumference, solutions, random,
-                                   {.limits = limits, .progress = &relay});
+                                   {.limits = limits, .progress = &relay}, &circumference);
             deviations.assign(solutions.size(), 0);
+            circumferences.assign(solutions.size(), circumference);
         } else if (measured) {
             // Its search runs on the calling thread alone.
             searched = solveMeasured(distances, bound, solutions, random,
@@ -144,6 +169,7 @@ Result solveProblem(DistanceMultiset distances, const Options& options, Solution
     relay.rethrowFromCallback();
     Result result;
     result.deviations = std::move(deviations);
+    result.circumferences = std::move(circumferences);
     result.visitedNodes = searched.visitedNodes;
     result.stoppedBy = stopReasonOf(searched, solutions, options);
     result.microseconds = searched.elapsedMicros;

@@ -573,7 +573,7 @@ void representativeOnLoop(std::vector<Position>& points, Position circumference)
 
 SolveResult solveCircle(DistanceMultiset&& arcs, std::optional<Position> circumference,
                         SolutionSet& solutions, RandomGenerator& random,
-                        const SolveSettings& settings) {
+                        const SolveSettings& settings, Position* circumferenceOut) {
     // The start reading comes first: an unusable timer is reported before bad input.
     const CounterReading start = readCounter();
     if (!arcs.empty() && arcs[0] == 0) {
@@ -584,6 +584,7 @@ SolveResult solveCircle(DistanceMultiset&& arcs, std::optional<Position> circumf
         throw std::invalid_argument("invalid number of distances");
     }
     const Position loop = checkedCircumference(arcs, circumference);
+    if (circumferenceOut != nullptr) *circumferenceOut = loop;
     solutions.pointCount = static_cast<std::uint32_t>(n);
     // The shorter arcs, one a pair: the lower half of the sorted arcs, counted in the table
     // the line's search uses, in the narrowest types that hold them. Its counts are kept up

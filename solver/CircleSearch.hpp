@@ -38,9 +38,9 @@ void representativeOnLoop(std::vector<Position>& points, Position circumference)
 // search, alone on the calling thread. It takes the arcs over and lets them go once their
 // shorter halves are gathered, before its table is built. The settings' limits and progress
 // are heard; a node is a placement, and maxsols counts solutions up to rotation and
-// reflection.
+// reflection. `circumferenceOut`, when given, gets the circumference searched on.
 SolveResult solveCircle(DistanceMultiset&& arcs, std::optional<Position> circumference,
                         SolutionSet& solutions, RandomGenerator& random,
-                        const SolveSettings& settings);
+                        const SolveSettings& settings, Position* circumferenceOut = nullptr);
 
 }  // namespace spanfold

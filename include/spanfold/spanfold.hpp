@@ -107,11 +107,24 @@ struct Options {
     // whose arcs are exactly those values; two sets that a rotation or a reflection of the loop
     // maps onto each other are the same solution, reported once as the lexicographically
     // smallest of its placements with a point at 0. maxSolutions counts such solutions. The
-    // search runs on the calling thread alone, and takes no error bound (InvalidOption).
+    // search runs on the calling thread alone.
+    //
+    // Under an error bound the arcs are measured: a set on a loop of circumference L fits when
+    // its arcs can be matched one to one with the values, each within the bound of its value,
+    // and L may be any circumference to which the arcs pair up within their bounds
+    // (Result::circumferences gives each solution's L). Fits are reported up to near-copies
+    // as on a line, a set's rotations and reflections (its placements) counting as one: every
+    // fit has a placement within three times the largest bound, at every point and in L, of a
+    // placement of a reported solution; and each solution, in the placement the search found
+    // it in, lies farther than the largest bound from every placement of those found before
+    // it. Each is the smallest placement of the fit of least largest deviation for the
+    // matching the search found, its circumference moved while that lowers the deviation. The
+    // limits of a bound on a line hold here too.
     bool circle = false;
-    // The loop's circumference, when known. Absent, it is the smallest arc plus the largest.
-    // The arcs must pair up to it (InvalidInput otherwise); given without circle, or as 0, it
-    // is refused (InvalidOption).
+    // The loop's circumference, when known. Absent, it is the smallest arc plus the largest,
+    // or under an error bound whatever the arcs allow. The arcs must pair up to it, within
+    // their bounds under one (InvalidInput otherwise); given without circle, or as 0, it is
+    // refused (InvalidOption).
     std::optional<std::uint64_t> circumference;
 };
 
@@ -143,6 +156,10 @@ struct Result {
     // its distances can be matched one to one with the measured values, each within D and
     // within the value's bound. 0 for every solution of exact distances.
     std::vector<std::uint64_t> deviations;
+    // On a loop (Options::circle), each solution's circumference, in the same order: the one
+    // circumference of exact arcs, or the one each fit was found on under an error bound.
+    // Empty on a line.
+    std::vector<std::uint64_t> circumferences;
 };
 
 // ---- Errors -------------------------------------------------------------------------------

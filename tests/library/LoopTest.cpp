@@ -247,7 +247,6 @@ struct BadLoop {
     Points arcs;
     bool circle;
     std::optional<std::uint64_t> circumference;
-    std::uint64_t tolerance;
     std::string message;
 };
 
@@ -255,10 +254,9 @@ class BadLoops : public ::testing::TestWithParam<BadLoop> {};
 
 TEST_P(BadLoops, AreRefusedWithAMessage) {
     const BadLoop& c = GetParam();
-    const Options options{
-        .tolerance = c.tolerance, .circle = c.circle, .circumference = c.circumference};
+    const Options options{.circle = c.circle, .circumference = c.circumference};
     // Arcs that are no loop are bad input; options that are no loop's, bad options.
-    const bool badOption = !c.circle || c.circumference == 0u || c.tolerance != 0;
+    const bool badOption = !c.circle || c.circumference == 0u;
     if (badOption) {
         EXPECT_THROW_MSG(solve(c.arcs, options), InvalidOption, c.message.c_str());
     } else {
@@ -269,47 +267,35 @@ TEST_P(BadLoops, AreRefusedWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadLoops,
     ::testing::Values(
-        BadLoop{"OddCount", {1, 2, 3}, true, std::nullopt, 0, "invalid number of distances"},
+        BadLoop{"OddCount", {1, 2, 3}, true, std::nullopt, "invalid number of distances"},
         // Four arcs are no n (n - 1).
-        BadLoop{
-            "CountOfNoLoop", {1, 2, 3, 4}, true, std::nullopt, 0, "invalid number of distances"},
-        BadLoop{
-            "AZero", {0, 2}, true, std::nullopt, 0, "all input values must be positive integers"},
+        BadLoop{"CountOfNoLoop", {1, 2, 3, 4}, true, std::nullopt, "invalid number of distances"},
+        BadLoop{"AZero", {0, 2}, true, std::nullopt, "all input values must be positive integers"},
         // 1 + 7 = 8 and 2 + 6 = 8, but 3 + 4 = 7.
         BadLoop{"ArcsThatDoNotPairUp",
                 {1, 2, 3, 4, 6, 7},
                 true,
                 std::nullopt,
-                0,
                 "arcs do not pair up into one circumference"},
         // The arcs of {0, 1, 3} on 8, told a loop of 9.
         BadLoop{"AGivenCircumferenceThatDisagrees",
                 {1, 2, 3, 5, 6, 7},
                 true,
                 9,
-                0,
                 "arcs do not pair up into the given circumference"},
         BadLoop{"AnArcAsLongAsTheGivenLoop",
                 {3, 5},
                 true,
                 5,
-                0,
                 "arcs do not pair up into the given circumference"},
         // Their sum is beyond 2^64: no loop has both.
         BadLoop{"ArcsTooLongForAnyLoop",
                 {9'000'000'000'000'000'000u, 10'000'000'000'000'000'000u},
                 true,
                 std::nullopt,
-                0,
                 "arcs do not pair up into one circumference"},
-        BadLoop{"CircumferenceOfZero", {3, 5}, true, 0, 0, "circumference must be positive"},
-        BadLoop{"CircumferenceWithoutCircle", {3, 5}, false, 8, 0, "a circumference needs circle"},
-        BadLoop{"ErrorBoundOnALoop",
-                {3, 5},
-                true,
-                std::nullopt,
-                1,
-                "an error bound is not taken on a loop yet"}),
+        BadLoop{"CircumferenceOfZero", {3, 5}, true, 0, "circumference must be positive"},
+        BadLoop{"CircumferenceWithoutCircle", {3, 5}, false, 8, "a circumference needs circle"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
