@@ -31,12 +31,14 @@ namespace {
 
 // A solve's outcome as Python sees it.
 struct PyResult {
-    py::list solutions;   // of tuples of int
-    py::list deviations;  // of int, one per solution
+    py::list solutions;       // of tuples of int
+    py::list deviations;      // of int, one per solution
+    py::list circumferences;  // of int, one per solution on a loop; empty on a line
     std::uint64_t visitedNodes;
     py::object stoppedBy;  // None or the name of the limit
     std::uint64_t microseconds;
     bool tolerant;  // an error bound was given: the printed form shows the deviations
+    bool circle;    // a loop's: the printed form shows the circumferences
 };
 
 py::object stopReasonName(StopReason reason) {
@@ -156,6 +158,12 @@ py::list deviationsOf(const Result& result, const Options& options) {
     return deviations;
 }
 
+py::list listOf(const std::vector<std::uint64_t>& values) {
+    py::list list(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
+    return list;
+}
+
 PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handle maxNodes,
                         py::handle seed, py::handle threads, py::handle tolerance,
                         py::handle relativeTolerance, py::handle circle, py::handle circumference) {
@@ -180,22 +188,18 @@ PyResult solveDistances(py::handle distances, py::handle maxSolutions, py::handl
     poll.raiseIfInterrupted();
     PyResult converted{.solutions = py::list(),
                        .deviations = deviationsOf(result, options),
+                       .circumferences = listOf(result.circumferences),
                        .visitedNodes = result.visitedNodes,
                        .stoppedBy = stopReasonName(result.stoppedBy),
                        .microseconds = result.microseconds,
-                       .tolerant = options.tolerance != 0 || options.relativeTolerance != 0.0};
+                       .tolerant = options.tolerance != 0 || options.relativeTolerance != 0.0,
+                       .circle = options.circle};
     for (const std::vector<std::uint64_t>& points : result.solutions) {
         py::tuple solution(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) solution[i] = py::int_(points[i]);
         converted.solutions.append(std::move(solution));
     }
     return converted;
-}
-
-py::list listOf(const std::vector<std::uint64_t>& values) {
-    py::list list(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) list[i] = py::int_(values[i]);
-    return list;
 }
 
 py::list pairwiseDistances(py::handle points) {
@@ -228,7 +232,7 @@ py::list loopArcs(py::handle points, py::handle circumference) {
 // Result(solutions=[(0, 2, 5), (0, 3, 5)], visited_nodes=3, stopped_by=None, microseconds=8),
 // with long lists and tuples cut short by reprlib as Python's own tools cut them. The
 // deviations follow the solutions only when an error bound was given: of exact distances
-// they are all 0 and say nothing.
+// they are all 0 and say nothing. The circumferences follow them on a loop.
 std::string reprOf(const PyResult& result) {
     py::object shortened = py::module_::import("reprlib").attr("Repr")();
     shortened.attr("maxlist") = 10;
@@ -237,6 +241,10 @@ std::string reprOf(const PyResult& result) {
         "Result(solutions=" + shortened.attr("repr")(result.solutions).cast<std::string>();
     if (result.tolerant) {
         text += ", deviations=" + shortened.attr("repr")(result.deviations).cast<std::string>();
+    }
+    if (result.circle) {
+        text +=
+            ", circumferences=" + shortened.attr("repr")(result.circumferences).cast<std::string>();
     }
     return text + ", visited_nodes=" + std::to_string(result.visitedNodes) +
            ", stopped_by=" + py::repr(result.stoppedBy).cast<std::string>() +
@@ -277,6 +285,10 @@ PYBIND11_MODULE(_spanfold, module) {
                       "smallest D for which its distances can be matched one to one with the\n"
                       "given distances, each within D and within that distance's error bound.\n"
                       "All 0 when no error bound was given.")
+        .def_readonly("circumferences", &PyResult::circumferences,
+                      "On a loop (circle=True), each solution's circumference, in the same\n"
+                      "order: the one circumference of exact arcs, or under an error bound the\n"
+                      "one each solution fits on. Empty on a line.")
         .def_readonly("visited_nodes", &PyResult::visitedNodes,
                       "Search nodes visited, at most 4294967295.")
         .def_readonly("stopped_by", &PyResult::stoppedBy,
@@ -326,9 +338,13 @@ PYBIND11_MODULE(_spanfold, module) {
                "that a rotation or a reflection of the loop maps onto each other are one\n"
                "solution, listed once as the class representative: its lexicographically\n"
                "smallest placement with a point at 0. max_solutions counts such classes. On a\n"
-               "loop the search is single-threaded, whatever threads says, and takes no error\n"
-               "bound yet: a tolerance or relative_tolerance above 0 with circle=True is\n"
-               "refused, and so is a circumference without circle.\n\n"
+               "loop the search is single-threaded, whatever threads says; a circumference\n"
+               "without circle is refused. Under an error bound, L is measured too: any\n"
+               "circumference to which the arcs pair up within their bounds, or the one given.\n"
+               "A set fits on a loop of L when its arcs match the given ones within their\n"
+               "bounds, and Result.circumferences gives each solution's L. Every fit has a\n"
+               "rotation or reflection within three times the largest bound, at every point\n"
+               "and in L, of one of a reported solution.\n\n"
                "The search runs without the interpreter's lock, so other threads run on and\n"
                "solves in several threads run at once; in the main thread, Ctrl-C stops it\n"
                "within a tenth of a second with KeyboardInterrupt.\n\n"

@@ -49,8 +49,11 @@ loop:
   smallest arc plus the largest. A solution is a set of positions on [0, L) with
   a point at 0; sets that a rotation or a reflection of the loop maps onto each
   other are one solution, reported once as its lexicographically smallest
-  placement with a point at 0. The search on a loop is exact and complete, runs
-  on one thread, and takes no error bound yet.
+  placement with a point at 0. The search on a loop runs on one thread. Under an
+  error bound the arcs are measured, and so is L: any circumference to which the
+  arcs pair up within their bounds, or --circumference. Each solution then has
+  its own L, and every set that fits has a rotation or reflection within three
+  times the largest bound, at every point and in L, of one of a solution.
 
 report:
   The spanfold program's report: "Found K solutions:" (or "Found 1 solution:")
@@ -61,11 +64,13 @@ report:
       Largest deviations: 1, 0
   each solution's largest deviation, in the order of the solutions: the smallest
   D for which its distances match the given ones one to one, each within D and
-  within that distance's bound. With --json, one JSON object instead:
-  solutions, deviations, visited_nodes, stopped_by, microseconds and options
-  (the options the search was given; a seed of null was drawn from the clock).
-  On a loop the options also hold "circle": true and "circumference", null when
-  it was deduced from the arcs.
+  within that distance's bound. On a loop under an error bound, a line follows:
+      Circumferences: 1000, 1001
+  each solution's circumference, in the same order. With --json, one JSON object
+  instead: solutions, deviations, visited_nodes, stopped_by, microseconds and
+  options (the options the search was given; a seed of null was drawn from the
+  clock). On a loop the object also holds circumferences, and the options hold
+  "circle": true and "circumference", null when it was deduced from the arcs.
 
 error bound:
   A distance d stands for any true distance within T + floor(R * d) of it, T the
@@ -78,8 +83,7 @@ exit codes:
        a 0 or one too large, a count of distances that is not n(n-1)/2 (on a loop,
        n(n-1)), arcs that do not pair up into one circumference (or into the one
        given), an error bound that reaches the largest distance; or memory ran out
-  2    bad options, among them --circumference without --circle, and --circle with
-       an error bound
+  2    bad options, among them --circumference without --circle
   130  interrupted (Ctrl-C)
 """
 
@@ -202,7 +206,8 @@ def format_points(points):
 
 
 def text_report(result, options):
-    """The spanfold program's report, with the deviations after it when a bound was set."""
+    """The spanfold program's report, with the deviations after it when a bound was set (and
+    on a loop the circumferences)."""
     count = len(result.solutions)
     if count:
         lines = [f"Found {count} solution{'' if count == 1 else 's'}:", ""]
@@ -213,18 +218,25 @@ def text_report(result, options):
     lines += ["", f"Visited nodes:    {result.visited_nodes}", f"Computation time: {time}"]
     if count and tolerant(options):
         lines += ["", "Largest deviations: " + ", ".join(str(d) for d in result.deviations)]
+        if options.get("circle"):
+            lines += ["Circumferences: " + ", ".join(str(c) for c in result.circumferences)]
     return "\n".join(lines) + "\n"
 
 
 def json_report(result, options):
-    return json.dumps({
+    report = {
         "solutions": [list(points) for points in result.solutions],
         "deviations": list(result.deviations),
+    }
+    if options.get("circle"):
+        report["circumferences"] = list(result.circumferences)
+    report.update({
         "visited_nodes": result.visited_nodes,
         "stopped_by": result.stopped_by,
         "microseconds": result.microseconds,
         "options": options,
-    }) + "\n"
+    })
+    return json.dumps(report) + "\n"
 
 
 def parse_arguments(argv):
@@ -233,11 +245,6 @@ def parse_arguments(argv):
     args = parser.parse_args(argv)
     if args.circumference is not None and not args.circle:
         parser.error("argument --circumference: not allowed without argument --circle")
-    if args.circle:
-        for option in ("tolerance", "relative_tolerance"):
-            if getattr(args, option):
-                parser.error(f"argument --{option.replace('_', '-')}: not allowed with "
-                             "argument --circle: an error bound is not taken on a loop yet")
     return args
 
 

@@ -176,10 +176,13 @@ def test_seeds_and_threads_change_no_answer():
     ([1, 2, 3, 5, 6, 7], {"circumference": 9}, ValueError,
      "arcs do not pair up into the given circumference"),
     ([3, 5], {"circumference": 0}, ValueError, "circumference must be positive"),
-    ([1, 2, 3, 5, 6, 7], {"tolerance": 1}, ValueError,
-     "an error bound is not taken on a loop yet"),
-    ([1, 2, 3, 5, 6, 7], {"relative_tolerance": 0.1}, ValueError,
-     "an error bound is not taken on a loop yet"),
+    # Under a bound: 1 + 20, 2 + 10 and 3 + 4 are no one circumference within 1.
+    ([1, 2, 3, 4, 10, 20], {"tolerance": 1}, ValueError,
+     "arcs do not pair up into one circumference"),
+    ([3, 5], {"tolerance": 1, "circumference": 11}, ValueError,
+     "arcs do not pair up into the given circumference"),
+    ([3, 5], {"tolerance": 5}, ValueError,
+     "the error bound reaches the largest distance: every set would fit"),
     ([2, 3, 5], {"circle": False, "circumference": 8}, ValueError,
      "a circumference needs circle"),
     # The arguments' own ranges and types.
@@ -307,6 +310,7 @@ def test_command_line_json_on_a_loop():
     assert result == {
         "solutions": [[0, 1, 3]],
         "deviations": [0],
+        "circumferences": [8],
         "visited_nodes": spanfold.solve([1, 2, 3, 5, 6, 7], circle=True, seed=3).visited_nodes,
         "stopped_by": None,
         "options": {"max_solutions": None, "max_nodes": None, "seed": 3, "threads": None,
@@ -325,12 +329,8 @@ def usage_error(text):
 @pytest.mark.parametrize("args, stdin, code, err", [
     (["--circumference", 8], "1 2 3 5 6 7", 2,
      usage_error("argument --circumference: not allowed without argument --circle")),
-    (["--circle", "--tolerance", 1], "1 2 3 5 6 7", 2,
-     usage_error("argument --tolerance: not allowed with argument --circle: an error bound is "
-                 "not taken on a loop yet")),
-    (["--circle", "--relative-tolerance", "0.5"], "1 2 3 5 6 7", 2,
-     usage_error("argument --relative-tolerance: not allowed with argument --circle: an error "
-                 "bound is not taken on a loop yet")),
+    (["--circle", "--tolerance", 1, "--circumference", 20], "1 2 3 5 6 7", 1,
+     "spanfold: arcs do not pair up into the given circumference\n"),
     (["--circle", "--circumference", 0], "1 2 3 5 6 7", 2,
      usage_error("argument --circumference: '0' is not an integer from 1 to "
                  "18446744073709551615")),
@@ -353,6 +353,67 @@ def test_command_line_help_tells_of_loops():
     for text in ("--circle", "--circumference L", "n(n-1) clockwise arcs",
                  "lexicographically smallest"):
         assert text in run.stdout
+
+
+# ---- measured arcs -------------------------------------------------------------------------
+
+def fits(points, length, values, tolerance):
+    """Whether the set's arcs match the values one to one, each within the tolerance: sorted
+    against sorted, which decides it when every value has the same bound."""
+    return all(abs(a - v) <= tolerance
+               for a, v in zip(loop_arcs(points, length), sorted(values), strict=True))
+
+
+def near_on_loop(a, a_length, b, b_length, reach):
+    """Whether a placement of one set lies within reach of a placement of the other, at every
+    point and in the circumference."""
+    def placements(points, length):
+        for origin in points:
+            for sign in (1, -1):
+                yield sorted((sign * (p - origin)) % length for p in points)
+    return abs(a_length - b_length) <= reach and any(
+        all(abs(x - y) <= reach for x, y in zip(p, q))
+        for p in placements(a, a_length) for q in placements(b, b_length))
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_measured_arcs_give_back_their_loop(seed):
+    # A plasmid-sized loop of 12 sites, every arc read up to 5 units off.
+    draw = random.Random(seed)
+    length = 5000
+    points = sorted(draw.sample(range(length), 12))
+    values = [a + draw.randint(-5, 5) for a in loop_arcs(points, length)]
+    result = spanfold.solve(values, circle=True, tolerance=5, seed=seed)
+    assert result.stopped_by is None
+    assert len(result.circumferences) == len(result.solutions) == len(result.deviations)
+    for solution, length_found, deviation in zip(result.solutions, result.circumferences,
+                                                 result.deviations):
+        assert representative(solution, length_found) == solution
+        assert fits(solution, length_found, values, deviation)
+        assert deviation <= 5
+    assert any(near_on_loop(points, length, s, c, 15)
+               for s, c in zip(result.solutions, result.circumferences))
+    assert "circumferences=" in repr(result)
+
+
+def test_a_line_has_no_circumferences():
+    assert spanfold.solve([2, 3, 5], tolerance=1).circumferences == []
+
+
+def test_command_line_measured_loop():
+    values = [3, 4, 5, 7, 8, 9]
+    expected = spanfold.solve(values, circle=True, tolerance=1, seed=4)
+    run = spanfold_command("--circle", "--tolerance", 1, "--seed", 4,
+                           stdin=" ".join(map(str, values)) + "\n")
+    assert run.returncode == 0 and run.stderr == ""
+    assert mask_time(run.stdout) == (
+        report(expected) + "\nLargest deviations: "
+        + ", ".join(map(str, expected.deviations)) + "\nCircumferences: "
+        + ", ".join(map(str, expected.circumferences)) + "\n")
+    as_json = json.loads(spanfold_command("--json", "--circle", "--tolerance", 1, "--seed", 4,
+                                          stdin=" ".join(map(str, values)) + "\n").stdout)
+    assert as_json["circumferences"] == expected.circumferences
+    assert as_json["solutions"] == [list(s) for s in expected.solutions]
 
 
 # ---- the example picture -------------------------------------------------------------------
