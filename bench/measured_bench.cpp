@@ -13,10 +13,15 @@
 //   n1000   gauss:1000:10000000:SIGMA for SIGMA = 1, 3, 3 instances each
 //   maps    map:ecoli-k12-1:3 and map:ecoli-k12-2:3, 3 instances each
 //   all     all four (the default)
+//   loops   loop:100:100000:SIGMA for SIGMA = 1, 3, 5, 100 instances each: run only when named
+//           (the search on a loop reaches about 20 points on such a loop; see the README)
 //   gauss:N:SPAN:SIGMA[:K]   N points on [0, SPAN], Gaussian errors, t = round(5 SIGMA)
 //   uniform:N:SPAN:E[:K]     N points on [0, SPAN], uniform errors in [-E, E], t = E
 //   map:FILE:E[:K]           an exact distance file's solution, uniform errors in [-E, E],
 //                            t = E; a FILE without a slash names DIR/FILE.txt
+//   loop:N:L:SIGMA[:K]       N points on a loop of circumference L, one at 0, both arcs of
+//                            every pair with Gaussian errors, t = round(5 SIGMA); solved with
+//                            Options::circle, the circumference left to the solve
 // K, --instances and --quick set the instances of a row, in that order of precedence; --quick
 // runs 10 of the n100 rows, 20 of the n10 rows, 1 of the others, and 3 of rows given alone.
 //
@@ -41,13 +46,14 @@
 //   t          the tolerance solve is given
 //   inst       instances run
 //   recov      instances recovered: some reported solution lies within t of the truth, or of
-//              its mirror image, at every point
+//              its mirror image, at every point (on a loop: some rotation or reflection of it
+//              does, and its circumference lies within t of the truth's)
 //   outside    instances where some measured value lies more than t from its true distance
 //              (Gaussian errors pass 5 sigma now and then): no recovery is owed there
 //   med_ms max_ms   median and largest wall-clock time of solve, in milliseconds
 //   med_sols   median count of reported solutions
-//   unfit      reported solutions whose distances cannot be matched with the measured values
-//              one to one within t
+//   unfit      reported solutions whose distances (arcs) cannot be matched with the measured
+//              values one to one within t
 //   baddev     reported solutions whose Result::deviations entry is missing or is not their
 //              largest deviation (as the best matching, computed here, gives it)
 //   stops      how many solves ended otherwise than by a finished search (maxNodes:3,
@@ -94,7 +100,7 @@ struct Settings {
     std::string data = SPANFOLD_DATA;
 };
 
-enum class Kind { gauss, uniform, map };
+enum class Kind { gauss, uniform, map, loop };
 
 struct Row {
     std::string name;
@@ -155,6 +161,9 @@ std::vector<Planned> expand(const std::string& item) {
         rows.push_back({"map:ecoli-k12-1:3", 3, 1});
         rows.push_back({"map:ecoli-k12-2:3", 3, 1});
     }
+    if (item == "loops") {
+        for (int s : {1, 3, 5}) rows.push_back({"loop:100:100000:" + std::to_string(s), 100, 10});
+    }
     if (rows.empty()) rows.push_back({item, 10, 3});
     return rows;
 }
@@ -164,14 +173,14 @@ Row parseRow(const Planned& planned, const Settings& settings) {
     Row row;
     row.name = planned.spec;
     std::size_t fields = 0;
-    if (!f.empty() && (f[0] == "gauss" || f[0] == "uniform")) {
+    if (!f.empty() && (f[0] == "gauss" || f[0] == "uniform" || f[0] == "loop")) {
         if (f.size() != 4 && f.size() != 5) throw std::invalid_argument("bad row: " + row.name);
-        row.kind = f[0] == "gauss" ? Kind::gauss : Kind::uniform;
+        row.kind = f[0] == "gauss" ? Kind::gauss : f[0] == "loop" ? Kind::loop : Kind::uniform;
         const std::uint64_t n = parseNumber(f[1], "N");
         if (n < 2 || n > 0xffffffffu) throw std::invalid_argument("N out of range: " + f[1]);
         row.n = static_cast<std::uint32_t>(n);
         row.span = parseNumber(f[2], "SPAN");
-        if (row.kind == Kind::gauss) {
+        if (row.kind != Kind::uniform) {
             std::size_t used = 0;
             try {
                 row.sigma = std::stod(f[3], &used);
@@ -228,8 +237,9 @@ std::vector<std::uint64_t> readDistances(const std::string& path) {
 }
 
 spanfold::Options solveOptions(const Settings& settings, std::uint64_t tolerance,
-                               std::uint64_t instanceSeed) {
+                               std::uint64_t instanceSeed, bool circle = false) {
     spanfold::Options options;
+    options.circle = circle;
     if (settings.maxNodes != 0) options.maxNodes = settings.maxNodes;
     options.threads = settings.threads;
     options.seed = static_cast<std::uint32_t>(instanceSeed);
@@ -351,7 +361,8 @@ void runInstance(const NoisyInstance& instance, const Settings& settings, Watchd
     const auto start = std::chrono::steady_clock::now();
     watchdog.arm(what);
     try {
-        result = spanfold::solve(line, solveOptions(settings, t, instance.seed));
+        result =
+            spanfold::solve(line, solveOptions(settings, t, instance.seed, instance.loop != 0));
         watchdog.disarm();
     } catch (const std::exception& e) {
         watchdog.disarm();
@@ -364,11 +375,22 @@ void runInstance(const NoisyInstance& instance, const Settings& settings, Watchd
     tally.solutionCounts.push_back(static_cast<double>(result.solutions.size()));
     if (result.stoppedBy != spanfold::StopReason::none) ++tally.stops[stopName(result.stoppedBy)];
     bool recovered = false;
+    const bool onLoop = instance.loop != 0;
     for (std::size_t i = 0; i < result.solutions.size(); ++i) {
         const std::vector<std::uint64_t>& solution = result.solutions[i];
-        recovered = recovered || spanfold::bench::recovers(solution, instance.points, t);
-        const std::optional<std::uint64_t> deviation =
-            spanfold::bench::largestDeviation(solution, line);
+        std::optional<std::uint64_t> deviation;
+        if (onLoop) {
+            const std::uint64_t loop =
+                i < result.circumferences.size() ? result.circumferences[i] : 0;
+            if (loop > solution.back()) {
+                recovered = recovered || spanfold::bench::recoversOnLoop(
+                                             solution, loop, instance.points, instance.loop, t);
+                deviation = spanfold::bench::largestLoopDeviation(solution, loop, line);
+            }
+        } else {
+            recovered = recovered || spanfold::bench::recovers(solution, instance.points, t);
+            deviation = spanfold::bench::largestDeviation(solution, line);
+        }
         if (!deviation || *deviation > t) ++tally.unfit;
         if (!deviation || i >= result.deviations.size() || result.deviations[i] != *deviation) {
             ++tally.badDeviation;
@@ -405,6 +427,8 @@ Tally runRow(const Row& row, const Settings& settings, Watchdog& watchdog, std::
         const NoisyInstance instance =
             row.kind == Kind::gauss
                 ? spanfold::bench::gaussianInstance(row.n, row.span, row.sigma, i, settings.seed)
+            : row.kind == Kind::loop ? spanfold::bench::gaussianLoopInstance(
+                                           row.n, row.span, row.sigma, i, settings.seed)
             : row.kind == Kind::uniform
                 ? spanfold::bench::uniformInstance(row.n, row.span, row.e, i, settings.seed)
                 : spanfold::bench::uniformlyMeasured(truth, row.e, i, settings.seed);
@@ -416,7 +440,7 @@ Tally runRow(const Row& row, const Settings& settings, Watchdog& watchdog, std::
 
 std::string sigmaText(const Row& row) {
     std::ostringstream out;
-    if (row.kind == Kind::gauss) {
+    if (row.kind == Kind::gauss || row.kind == Kind::loop) {
         out << row.sigma;
     } else {
         out << 'U' << row.e;
@@ -437,8 +461,9 @@ std::string stopsText(const Tally& tally) {
 void usage(std::ostream& out) {
     out << "usage: measured_bench [--rows LIST] [--instances K] [--quick] [--seed S]\n"
            "                      [--max-nodes N] [--max-seconds S] [--threads T] [--data DIR]\n"
-           "LIST: comma-separated groups (n100, n10, n1000, maps, all) and rows\n"
-           "      (gauss:N:SPAN:SIGMA[:K], uniform:N:SPAN:E[:K], map:FILE:E[:K])\n";
+           "LIST: comma-separated groups (n100, n10, n1000, maps, all, loops) and rows\n"
+           "      (gauss:N:SPAN:SIGMA[:K], uniform:N:SPAN:E[:K], map:FILE:E[:K],\n"
+           "      loop:N:L:SIGMA[:K])\n";
 }
 
 Settings parseArguments(int argc, char** argv) {

@@ -19,6 +19,9 @@
 // difference between two maths libraries could only move an error that sits exactly on a
 // rounding boundary.)
 //
+// A loop's instance has one point at 0 and N - 1 others uniform in [1, L - 1], and both arcs of
+// every pair measured with Gaussian errors as above.
+//
 // An instance's generator starts from a seed mixed from the base seed, the kind of error, N,
 // SPAN, the error's size (SIGMA in thousandths, or E) and the instance's index.
 //
@@ -48,7 +51,7 @@ inline constexpr std::uint64_t defaultNoisySeed = 1;
 // Spans beyond this are refused, so a distance plus its error never wraps.
 inline constexpr std::uint64_t largestNoisySpan = std::uint64_t{1} << 62;
 
-enum class ErrorKind : std::uint64_t { gaussian = 1, uniform = 2, map = 3 };
+enum class ErrorKind : std::uint64_t { gaussian = 1, uniform = 2, map = 3, loopGaussian = 4 };
 
 // The splitmix64 finaliser: every bit of the result depends on every bit of x.
 inline std::uint64_t scramble(std::uint64_t x) {
@@ -137,7 +140,9 @@ inline std::uint64_t gaussianTolerance(double sigma) {
 
 struct NoisyInstance {
     std::vector<std::uint64_t> points;    // the truth, ascending from 0
-    std::vector<std::uint64_t> exact;     // its distances, pair by pair (i < j, i outer)
+    std::uint64_t loop = 0;               // on a loop, its circumference; 0 on a line
+    std::vector<std::uint64_t> exact;     // its distances, pair by pair (i < j, i outer), or
+                                          // on a loop its arcs, both of each pair
     std::vector<std::uint64_t> measured;  // the same pairs' values as measured
     std::uint64_t tolerance = 0;          // t
     std::uint64_t largestError = 0;       // the largest |measured - exact|, the raise included
@@ -179,6 +184,44 @@ inline NoisyInstance gaussianInstance(std::uint32_t n, std::uint64_t span, doubl
     instance.tolerance = gaussianTolerance(sigma);
     NormalDraw normal;
     measurePairs(instance, [&] { return std::llround(sigma * normal(generator)); });
+    return instance;
+}
+
+// N points on a loop of circumference L, one at 0 and N - 1 distinct others uniform in
+// [1, L - 1]; both arcs of every pair measured, each with its own Gaussian error.
+inline NoisyInstance gaussianLoopInstance(std::uint32_t n, std::uint64_t loop, double sigma,
+                                          std::uint64_t index,
+                                          std::uint64_t seed = defaultNoisySeed) {
+    if (!(sigma >= 0.0 && sigma <= 1e12)) throw std::invalid_argument("SIGMA out of range");
+    if (n < 2) throw std::invalid_argument("N must be at least 2");
+    if (loop < 2 || loop > largestNoisySpan) throw std::invalid_argument("L out of range");
+    if (n - 1 > loop - 1) throw std::invalid_argument("more points than positions");
+    const auto milli = static_cast<std::uint64_t>(std::llround(sigma * 1000.0));
+    NoisyInstance instance;
+    instance.seed = instanceSeed(seed, ErrorKind::loopGaussian, n, loop, milli, index);
+    Generator generator(instance.seed);
+    instance.points = {0};
+    std::unordered_set<std::uint64_t> seen;
+    while (instance.points.size() < n) {
+        const std::uint64_t p = 1 + uniformBelow(generator, loop - 1);
+        if (seen.insert(p).second) instance.points.push_back(p);
+    }
+    std::sort(instance.points.begin(), instance.points.end());
+    instance.loop = loop;
+    instance.tolerance = gaussianTolerance(sigma);
+    NormalDraw normal;
+    const std::vector<std::uint64_t>& p = instance.points;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        for (std::size_t j = i + 1; j < p.size(); ++j) {
+            for (const std::uint64_t arc : {p[j] - p[i], loop - (p[j] - p[i])}) {
+                const std::uint64_t m = measuredValue(arc, std::llround(sigma * normal(generator)));
+                instance.exact.push_back(arc);
+                instance.measured.push_back(m);
+                instance.largestError =
+                    std::max(instance.largestError, m > arc ? m - arc : arc - m);
+            }
+        }
+    }
     return instance;
 }
 
@@ -229,6 +272,30 @@ inline bool recovers(const std::vector<std::uint64_t>& solution,
     return straight || mirrored;
 }
 
+// True when some placement of `solution` on a loop of `solutionLoop` (read from any of its
+// points, either way round) lies within t of the truth at every point, and the loops' two
+// circumferences within t of each other.
+inline bool recoversOnLoop(const std::vector<std::uint64_t>& solution, std::uint64_t solutionLoop,
+                           const std::vector<std::uint64_t>& truth, std::uint64_t loop,
+                           std::uint64_t t) {
+    auto near = [t](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= t; };
+    if (solution.size() != truth.size() || !near(solutionLoop, loop)) return false;
+    for (const std::uint64_t origin : solution) {
+        for (const bool clockwise : {true, false}) {
+            std::vector<std::uint64_t> placed;
+            for (const std::uint64_t x : solution) {
+                const std::uint64_t ahead = x >= origin ? x - origin : solutionLoop - (origin - x);
+                placed.push_back(clockwise || ahead == 0 ? ahead : solutionLoop - ahead);
+            }
+            std::sort(placed.begin(), placed.end());
+            bool all = true;
+            for (std::size_t i = 0; i < placed.size() && all; ++i) all = near(placed[i], truth[i]);
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
 // The largest deviation of the best one-to-one matching of a solution's distances with the
 // measured values. With one bound t for every value (no relative part) matching both sorted
 // lists in order is best: any crossed pair can be uncrossed without a larger deviation.
@@ -236,6 +303,21 @@ inline bool recovers(const std::vector<std::uint64_t>& solution,
 inline std::optional<std::uint64_t> largestDeviation(
     const std::vector<std::uint64_t>& solution, const std::vector<std::uint64_t>& sortedMeasured) {
     const std::vector<std::uint64_t> own = spanfold::distances(solution);
+    if (own.size() != sortedMeasured.size()) return std::nullopt;
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const std::uint64_t a = own[i];
+        const std::uint64_t b = sortedMeasured[i];
+        largest = std::max(largest, a > b ? a - b : b - a);
+    }
+    return largest;
+}
+
+// The same for a solution on a loop of `loop`, its arcs against the measured ones.
+inline std::optional<std::uint64_t> largestLoopDeviation(
+    const std::vector<std::uint64_t>& solution, std::uint64_t loop,
+    const std::vector<std::uint64_t>& sortedMeasured) {
+    const std::vector<std::uint64_t> own = spanfold::arcs(solution, loop);
     if (own.size() != sortedMeasured.size()) return std::nullopt;
     std::uint64_t largest = 0;
     for (std::size_t i = 0; i < own.size(); ++i) {
