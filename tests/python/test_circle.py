@@ -416,6 +416,19 @@ def test_command_line_measured_loop():
     assert as_json["solutions"] == [list(s) for s in expected.solutions]
 
 
+def test_command_line_on_the_measured_example():
+    # The plasmid-sized example map, every arc measured up to 3 off: its map comes back within
+    # 3 at every point, on its own circumference.
+    truth = [0, 186, 529, 944, 1377, 1702, 2243, 2915, 3340, 3876]
+    run = spanfold_command("--json", "--circle", "--tolerance", 3, "--seed", 1,
+                           ROOT / "examples" / "loop-4361-measured.txt")
+    assert run.returncode == 0 and run.stderr == ""
+    result = json.loads(run.stdout)
+    assert result["stopped_by"] is None
+    assert any(near_on_loop(truth, 4361, s, c, 3)
+               for s, c in zip(result["solutions"], result["circumferences"]))
+
+
 # ---- the example picture -------------------------------------------------------------------
 
 def test_plot_a_loop(tmp_path):
