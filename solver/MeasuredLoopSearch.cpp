@@ -45,6 +45,7 @@
 #include <utility>
 
 #include "solver/CircleSearch.hpp"
+#include "solver/DifferenceConstraints.hpp"
 #include "solver/MeasuredSearch.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/MicrosecondTimer.hpp"
@@ -59,39 +60,7 @@ struct Span {
     Int lo, hi;
 };
 
-// A difference constraint: x_to - x_from <= weight.
-struct Edge {
-    std::uint32_t from, to;
-    Int weight;
-};
-
-// The least solution of `edges` with x_0 = 0, or with `lowest` false the greatest, as shortest
-// paths from or to point 0 (Bellman and Ford); false when there is none. The edges bound every
-// point from 0 both ways, so a contradicting cycle is reached and keeps the paths falling past
-// count - 1 passes.
-bool solveConstraints(const std::vector<Edge>& edges, std::uint32_t count, std::vector<Int>& x,
-                      bool lowest) {
-    constexpr Int far = Int{1} << 62;
-    std::vector<Int> distance(count, far);
-    distance[0] = 0;
-    for (std::uint32_t pass = 0; pass <= count; ++pass) {
-        bool changed = false;
-        for (const Edge& e : edges) {
-            const std::uint32_t from = lowest ? e.to : e.from, to = lowest ? e.from : e.to;
-            if (distance[from] == far) continue;
-            if (distance[from] + e.weight < distance[to]) {
-                distance[to] = distance[from] + e.weight;
-                changed = true;
-            }
-        }
-        if (!changed) {
-            x.resize(count);
-            for (std::uint32_t i = 0; i < count; ++i) x[i] = lowest ? -distance[i] : distance[i];
-            return true;
-        }
-    }
-    return false;
-}
+using Edge = DifferenceEdge;
 
 // The 2n placements of a set on a loop with a point at 0, the k-th point of each placement
 // being `placement(r, forward)[k]`: read clockwise or counter-clockwise from its r-th point.
@@ -528,12 +497,18 @@ private:
         const std::vector<std::size_t> copyOf = matchingByMiddles(loop);
         std::vector<Edge> edges;
         constraints(copyOf, loop, largestBound_, edges);
-        stepBy(edges.size() * n_);
         std::vector<Int> x;
-        if (!solveConstraints(edges, n_, x, true)) return false;
+        if (!solveLowest(edges, x, true)) return false;
         ++fits_;
         record(copyOf, loop);
         return true;
+    }
+
+    // The least solution of `edges` with x_0 = 0, or with `lowest` false the greatest; false when
+    // there is none, or when the search was stopped meanwhile.
+    bool solveLowest(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest) {
+        return solveDifferenceConstraints(edges, n_, x, lowest,
+                                          [&] { return stepBy(edges.size()); });
     }
 
     // The least deviation under which the matching `copyOf` has a solution on a loop of
@@ -543,14 +518,12 @@ private:
         std::vector<Edge> edges;
         Int low = 0, high = largestBound_;
         constraints(copyOf, loop, high, edges);
-        stepBy(edges.size() * n_);
-        if (!solveConstraints(edges, n_, x, true)) return -1;
+        if (!solveLowest(edges, x, true)) return -1;
         while (low < high) {
             const Int middle = low + (high - low) / 2;
             constraints(copyOf, loop, middle, edges);
-            stepBy(edges.size() * n_);
             std::vector<Int> y;
-            if (solveConstraints(edges, n_, y, true)) {
+            if (solveLowest(edges, y, true)) {
                 high = middle;
                 x = std::move(y);
             } else {
@@ -568,7 +541,7 @@ private:
     void record(const std::vector<std::size_t>& copyOf, Int loop) {
         std::vector<Int> x;
         Int deviation = leastDeviation(copyOf, loop, x);
-        assert(deviation >= 0);
+        if (deviation < 0) return;  // stopped on request
         for (const Int direction : {Int{-1}, Int{1}}) {
             std::vector<Int> y;
             for (Int next = loop + direction; lo_[n_] <= next && next <= hi_[n_];
@@ -583,7 +556,7 @@ private:
         std::vector<Edge> edges;
         constraints(copyOf, loop, deviation, edges);
         std::vector<Int> top;
-        if (solveConstraints(edges, n_, top, false)) {
+        if (solveLowest(edges, top, false)) {
             for (std::size_t i = 0; i < top.size(); ++i) top[i] = x[i] + (top[i] - x[i]) / 2;
             const bool holds = std::all_of(edges.begin(), edges.end(), [&](const Edge& e) {
                 return top[e.to] - top[e.from] <= e.weight;

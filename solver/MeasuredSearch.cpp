@@ -48,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/DifferenceConstraints.hpp"
 #include "solver/RecordSolution.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/MicrosecondTimer.hpp"
@@ -133,11 +134,7 @@ struct PlacedPoint {
 };
 
 // A difference constraint x_upper - x_lower <= weight, as an edge lower -> upper.
-struct Edge {
-    std::uint32_t from;
-    std::uint32_t to;
-    Int weight;
-};
+using Edge = DifferenceEdge;
 
 class MeasuredSearch {
 public:
@@ -703,31 +700,10 @@ private:
     }
 
     // The lowest solution of the constraints `edges` with x_0 = 0, or with `lowest` false the
-    // highest, as shortest paths to or from point 0 (Bellman and Ford); false when there is
-    // none. The edges always bound every point from 0 both ways, so a contradicting cycle is
-    // reached from 0 and keeps the paths falling past n - 1 passes.
+    // highest; false when there is none, or when the search was stopped meanwhile.
     bool lowestSolution(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest = true) {
-        const std::uint32_t n = n_;
-        std::vector<Int> dist(n, unbounded);
-        dist[0] = 0;
-        bool settled = false;
-        for (std::uint32_t pass = 0; pass < n && !settled; ++pass) {
-            if (!stepBy(edges.size())) return false;
-            settled = true;
-            for (const Edge& edge : edges) {
-                const std::uint32_t from = lowest ? edge.to : edge.from;
-                const std::uint32_t to = lowest ? edge.from : edge.to;
-                if (dist[from] >= unbounded) continue;
-                if (dist[from] + edge.weight < dist[to]) {
-                    dist[to] = dist[from] + edge.weight;
-                    settled = false;
-                }
-            }
-        }
-        if (!settled) return false;
-        x.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) x[i] = lowest ? -dist[i] : dist[i];
-        return true;
+        return solveDifferenceConstraints(edges, n_, x, lowest,
+                                          [&] { return stepBy(edges.size()); });
     }
 
     // The full set. While some point may still move by more than 2 b(max), the branch is split
