@@ -228,7 +228,8 @@ private:
         const Int lo = std::max<Int>(1, -gap(up, low));
         const Int hi = gap(low, up);
         if (hi < lo) return {1, 0};
-        const auto [from, to] = valuesMeeting(lo, hi);
+        // The values met when a node of the path was placed hold those met now.
+        const auto [from, to] = valuesMeeting(lo, hi, met_[pairIndex(a, b)]);
         if (from > to) return {1, 0};
         return {counts_.firstAtLeast(from), counts_.lastAtMost(to)};
     }
