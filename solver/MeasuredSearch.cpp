@@ -85,20 +85,30 @@ public:
         add(i, 1);
     }
 
-    // The largest index at most i with a free copy, or -1.
+    // The largest index at most i with a free copy, or -1. Most often a nearby value has one,
+    // so a few are looked at before the tree.
     int lastAtMost(int i) const noexcept {
+        for (int near = 0; near < nearby && i >= 0; ++near, --i) {
+            if (counts_[static_cast<std::size_t>(i)] > 0) return i;
+        }
         if (i < 0) return -1;
         const Int before = prefix(i);
         return before == 0 ? -1 : byOrder(before);
     }
     // The smallest index at least i with a free copy, or size().
     int firstAtLeast(int i) const noexcept {
+        for (int near = 0; near < nearby && i < size(); ++near, ++i) {
+            if (counts_[static_cast<std::size_t>(i)] > 0) return i;
+        }
+        if (i >= size()) return size();
         const Int before = i > 0 ? prefix(i - 1) : 0;
         return before == total() ? size() : byOrder(before + 1);
     }
     Int total() const noexcept { return counts_.empty() ? 0 : prefix(size() - 1); }
 
 private:
+    static constexpr int nearby = 4;
+
     void add(std::size_t i, Int delta) noexcept {
         for (std::size_t j = i + 1; j < tree_.size(); j += j & (~j + 1)) tree_[j] += delta;
     }
@@ -153,6 +163,8 @@ public:
         for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
         const std::size_t n = n_;
         tiedTo_.assign(n * (n - 1) / 2 + 1, open);
+        changedAt_.assign(tiedTo_.size(), 0);
+        appliedAt_.assign(tiedTo_.size(), 0);
         openList_.reserve(n * (n - 1) / 2);
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) openList_.emplace_back(b, a);
@@ -254,6 +266,7 @@ private:
     }
 
     void undo(const Mark& to) {
+        undoneAt_ = ++clock_;
         while (gapsTrail_.size() > to.gaps) {
             gap_[gapsTrail_.back().at] = gapsTrail_.back().gap;
             gapsTrail_.pop_back();
@@ -311,6 +324,7 @@ private:
         closePair(a, b);
         tie(a, b) = value;
         counts_.take(static_cast<std::size_t>(value));
+        if (counts_[static_cast<std::size_t>(value)] == 0) usedUpAt_ = ++clock_;
         tiesTrail_.emplace_back(a, b);
     }
 
@@ -330,6 +344,7 @@ private:
         gapsTrail_.push_back({at, gap_[at]});
         gap_[at] = c;
         changed_ = true;
+        if (a != b) changedAt_[pairIndex(a, b)] = ++clock_;
     }
 
     // Narrows the entries of pair {a, b} to the hull of the windows of the values it may take,
@@ -400,6 +415,10 @@ private:
     // later rounds narrow little. False on a contradiction.
     // The matrix is closed again through the points whose pairs narrowed, one at a time, or
     // whole when that is as cheap.
+    // A pair is applied again only when its bounds narrowed, a value ran out of free copies or
+    // a change was undone since it was last applied: otherwise it would change nothing. So
+    // after a branch narrows a few points, and when a node settles just after it was placed,
+    // only the pairs with something new are looked at.
     bool propagate() {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (int round = 0; round < 4; ++round) {
@@ -407,8 +426,14 @@ private:
             for (std::uint32_t a = 1; a < count; ++a) {
                 if (!stepBy(a)) return false;
                 for (std::uint32_t b = 0; b < a; ++b) {
+                    std::uint64_t& applied = appliedAt_[pairIndex(a, b)];
+                    if (changedAt_[pairIndex(a, b)] <= applied && usedUpAt_ <= applied &&
+                        undoneAt_ <= applied) {
+                        continue;
+                    }
                     changed_ = false;
                     if (!applyPair(a, b)) return false;
+                    applied = clock_;
                     if (changed_) {
                         narrowed_.push_back(a);
                         narrowed_.push_back(b);
@@ -908,6 +933,14 @@ private:
     std::vector<Int> gap_;                   // n by n, of the placed points
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
+    // Ticks at every narrowed bound, every value left without a free copy and every undo, so
+    // that propagate() can tell which pairs have something new to apply: when each pair's
+    // bounds last narrowed, when it was last applied, when a value last ran out and when a
+    // change was last undone.
+    std::uint64_t clock_ = 0;
+    std::vector<std::uint64_t> changedAt_, appliedAt_;  // by pairIndex()
+    std::uint64_t usedUpAt_ = 0;
+    std::uint64_t undoneAt_ = 0;
     std::vector<std::uint32_t> narrowed_;  // propagate()'s points whose pairs narrowed
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tiesTrail_;
 
