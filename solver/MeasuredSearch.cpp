@@ -36,8 +36,10 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image. For the same reason a full set whose every point lies
-// within b(max) of a stored set is not searched further: all it could add would be dropped.
+// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
+// stored set is not searched further: every fit it holds is within 3 b(max) of that set
+// already. Without that, the many full sets a few units away from one found fit, each with a
+// slightly different matching, would each be settled in turn.
 
 #include "solver/MeasuredSearch.hpp"
 
@@ -761,15 +763,15 @@ private:
         if (width > 0) halve(widest, true);
     }
 
-    // Whether every point's interval lies within b(max) of the same point of one stored set:
-    // every set this branch could store would be dropped as a near-copy of that one.
+    // Whether every point's interval lies within 3 b(max) of the same point of one stored set:
+    // every fit this branch holds is then covered by that set.
     bool nearStored() {
         if (solutions_.size() == 0) return false;
         byPosition_.resize(n_);
         for (std::uint32_t p = 0; p < n_; ++p) byPosition_[p] = p;
         std::sort(byPosition_.begin(), byPosition_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return above(b, a); });
-        const Int reach = largestBound_;
+        const Int reach = 3 * largestBound_;
         return std::any_of(solutions_.begin(), solutions_.end(), [&](const Solution& stored) {
             for (std::uint32_t i = 1; i < n_; ++i) {
                 const auto at = static_cast<Int>(stored.positions()[i - 1]);
