@@ -637,10 +637,12 @@ private:
 
     // The next point's distance from its far end lies from the threshold to the largest free
     // window, and no farther than the point before it, and within the window of the free value
-    // its pair with that end takes. That range is cut into cells, one per such value from the
-    // largest down, each the part of the value's window below the cells before it: no set is
-    // found in two cells, and each point stands within one window. Each cell is tried on both
-    // halves in the order the generator draws.
+    // its pair with that end takes. That range is cut into cells, from the largest such value
+    // down: each the part below the cells before it of the value's window, joined with the
+    // windows of the values below it while they overlap, up to tuning::measuredCellBounds
+    // times b(max) wide. No set is found in two cells, and the cells cover every window. A
+    // point whose interval spans more than one window is split at the full set if it must be.
+    // Each cell is tried on both halves in the order the generator draws.
     void expand() {
         const int top = counts_.lastAtMost(counts_.size() - 1);
         assert(top >= 0);
@@ -656,9 +658,20 @@ private:
         Int ceiling = highest;
         for (int value = top; value >= 0 && windowHi_[static_cast<std::size_t>(value)] >= lowest;
              value = counts_.lastAtMost(value - 1)) {
-            const Int lo = std::max(lowest, windowLo_[static_cast<std::size_t>(value)]);
+            Int lo = std::max(lowest, windowLo_[static_cast<std::size_t>(value)]);
             const Int hi = std::min(ceiling, windowHi_[static_cast<std::size_t>(value)]);
             if (lo > hi) continue;
+            for (int below = counts_.lastAtMost(value - 1); below >= 0;
+                 below = counts_.lastAtMost(value - 1)) {
+                const auto v = static_cast<std::size_t>(below);
+                const Int joined = std::max(lowest, windowLo_[v]);
+                if (windowHi_[v] < std::max(lo - 1, lowest) ||
+                    hi - joined > tuning::measuredCellBounds * largestBound_) {
+                    break;
+                }
+                lo = std::min(lo, joined);
+                value = below;
+            }
             ceiling = lo - 1;
             if (!first && solutions_.size() >= limits_.maxsols) break;
             if (stopped_ || cutByNodeLimit_) break;

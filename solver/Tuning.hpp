@@ -65,6 +65,11 @@ inline constexpr std::uint64_t subtreeTableFallbackBytes = std::uint64_t{256} <<
 // the sampled misses of given-up subtrees it takes, at the least, before growing pays.
 inline constexpr std::uint64_t fewestRegrets = 8;
 
+// Under an error bound, the next point's cells join the overlapping windows of neighbouring
+// values up to this many times b(max) wide: a cell per window tries each point once for every
+// value whose window holds it, and most of those branches end in near-copies.
+inline constexpr std::int64_t measuredCellBounds = 8;
+
 // Points on a loop: a node looks at the latest so many fitting candidates it or its parents
 // left behind, and at their arcs to the latest so many placed points, for an arc no other
 // pair can have any more.
