@@ -36,10 +36,12 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
-// stored set is not searched further: every fit it holds is within 3 b(max) of that set
+// stored set or of its mirror image. A full set whose every point lies within 2 b(max) of a
+// stored set is not searched further: every fit it holds is within 2 b(max) of that set
 // already. Without that, the many full sets a few units away from one found fit, each with a
-// slightly different matching, would each be settled in turn.
+// slightly different matching, would each be settled in turn. (Up to 3 b(max) would keep the
+// promise too, and prunes more, but then the set found first stands for fits up to 3 b(max)
+// away, and is more often not the one nearest the true points.)
 
 #include "solver/MeasuredSearch.hpp"
 
@@ -776,7 +778,7 @@ private:
         if (width > 0) halve(widest, true);
     }
 
-    // Whether every point's interval lies within 3 b(max) of the same point of one stored set:
+    // Whether every point's interval lies within 2 b(max) of the same point of one stored set:
     // every fit this branch holds is then covered by that set.
     bool nearStored() {
         if (solutions_.size() == 0) return false;
@@ -784,7 +786,7 @@ private:
         for (std::uint32_t p = 0; p < n_; ++p) byPosition_[p] = p;
         std::sort(byPosition_.begin(), byPosition_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return above(b, a); });
-        const Int reach = 3 * largestBound_;
+        const Int reach = 2 * largestBound_;
         return std::any_of(solutions_.begin(), solutions_.end(), [&](const Solution& stored) {
             for (std::uint32_t i = 1; i < n_; ++i) {
                 const auto at = static_cast<Int>(stored.positions()[i - 1]);
