@@ -10,8 +10,10 @@
 //   the smallest value's window. Every later gap is at least x_1, so x_k stands at least x_1
 //   past x_(k-1), and leaves room for n - k more gaps of at least x_1 before L.
 // - x_k is the arc from 0 to the k-th point, matched to some value: it lies in that value's
-//   window. The search cuts the range above into cells, one per value from the lowest up, each
-//   the part of the value's window above the cells before it: x_k lies in exactly one.
+//   window. The search cuts the range above into cells, from the lowest value up, each the
+//   part of the value's window above the cells before it, joined with the windows above it
+//   while they overlap (up to a width): the cells cover every window, and x_k lies in exactly
+//   one.
 // - Each new point's interval is narrowed to the hull of where its arcs to every placed point
 //   could be measured at all, and so is L's; and a node ends when the arcs among placed points
 //   cannot all take distinct copies of the values (greedily, by the end of their ranges of
@@ -29,9 +31,9 @@
 // Every stored set solves the constraints of one full matching within the branch's bounds, so
 // it fits and lies within 2 b(max) of X at every point and in L, in the placement the branch
 // holds. A set that lies, in that placement, within b(max) of a placement of one stored before
-// is dropped, so every fit lies within 3 b(max) of a placement of a stored one. For the same
-// reason a full set whose every interval lies within b(max) of a placement of a stored set is
-// not searched further.
+// is dropped, so every fit lies within 3 b(max) of a placement of a stored one. A full set
+// whose every interval, L's too, lies within 2 b(max) of a placement of a stored set is not
+// searched further: every fit it holds is within 2 b(max) of that placement already.
 
 #include "solver/MeasuredLoopSearch.hpp"
 
@@ -312,9 +314,10 @@ private:
         }
     }
 
-    // The next point's cells, one per value whose window meets the room it has, each the part
-    // of that window above the cells before it; tried from the lowest up or the highest down,
-    // as the generator draws.
+    // The next point's cells, from the lowest value whose window meets the room it has up:
+    // each the part of that window above the cells before it, joined with the windows above
+    // it while they overlap, up to tuning::measuredCellBounds times b(max) wide; tried from the
+    // lowest up or the highest down, as the generator draws.
     void expand() {
         const std::uint32_t k = placed_;
         const Int loopHi = hi_[n_];
@@ -332,8 +335,15 @@ private:
         const auto first = std::partition_point(windows_.begin(), windows_.end(),
                                                 [&](const Span& w) { return w.hi < from; });
         for (auto w = first; w != windows_.end() && w->lo <= to; ++w) {
-            const Int lo = std::max(above, w->lo), hi = std::min(to, w->hi);
+            const Int lo = std::max(above, w->lo);
+            Int hi = std::min(to, w->hi);
             if (lo > hi) continue;
+            while (std::next(w) != windows_.end() && std::next(w)->lo <= hi + 1 &&
+                   std::min(to, std::next(w)->hi) - lo <=
+                       tuning::measuredCellBounds * largestBound_) {
+                ++w;
+                hi = std::max(hi, std::min(to, w->hi));
+            }
             cells.push_back({lo, hi});
             above = hi + 1;
         }
@@ -410,10 +420,10 @@ private:
         }
     }
 
-    // Whether every interval lies within b(max) of one stored set, in some rotation or
-    // reflection of it: every set this branch could store would be dropped as a near-copy.
+    // Whether every interval lies within 2 b(max) of one stored set, in some rotation or
+    // reflection of it: every fit this branch holds is then covered by that set.
     bool nearStored() const {
-        const Int reach = largestBound_;
+        const Int reach = 2 * largestBound_;
         for (const Stored& s : stored_) {
             const auto loop = static_cast<Int>(s.loop);
             if (lo_[n_] < loop - reach || hi_[n_] > loop + reach) continue;

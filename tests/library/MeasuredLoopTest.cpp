@@ -230,20 +230,21 @@ struct MeasuredLoopCase {
 TEST(MeasuredLoops, HandCheckedProblems) {
     const MeasuredLoopCase cases[] = {
         // Two points: the arcs 3 and 5 within 1 allow a gap of 2 to 4 on a loop of 6 to 10.
-        // {0, 3} on 8 is exact; {0, 2} on 6 and {0, 4} on 10 lie 2 away in their loops.
-        {"TwoPoints", {3, 5}, {1}, {{0, 2}, {0, 3}, {0, 4}}, {6, 8, 10}},
+        // {0, 3} on 8 is exact; every other fit lies within 3 of it, in its point and in its
+        // loop, and is covered by it.
+        {"TwoPoints", {3, 5}, {1}, {{0, 3}}, {8}},
         // The arcs of gaps 4, 4 and 4 each read one unit off, every way: the gaps 3, 4 and 5
         // have exactly these arcs and lie within 1 of the equilateral triangle, which is the
         // fit of least deviation.
         {"EquilateralTriangle", {4, 4, 4, 8, 8, 8}, {1}, {{0, 4, 8}}, {12}},
         // Gaps 3, 4 and 5 measured exactly, and gaps 2, 3 and 7, whose arcs 2, 3, 5, 7, 9
         // and 10 each lie within 1 of them: two classes, 2 apart at some point in every
-        // placement.
-        {"TwoTriangles", {3, 4, 5, 7, 8, 9}, {1}, {{0, 2, 5}, {0, 3, 7}}, {12, 12}},
+        // placement, so that the one found first covers the other.
+        {"TwoTriangles", {3, 4, 5, 7, 8, 9}, {1}, {{0, 2, 5}}, {12}},
         // Gaps 2, 3 and 5 of a loop of 10, the arc 2 read as 4, the smallest value now above
-        // the next: within 2, gaps 2, 3 and 6 on 11 fit within 1, and gaps 1, 2 and 4 on 7
-        // within 2.
-        {"SmallestMovedAboveTheNext", {3, 4, 5, 5, 7, 8}, {2}, {{0, 1, 3}, {0, 2, 5}}, {7, 11}},
+        // the next: within 2, gaps 2, 3 and 6 on 11 fit within 1. Gaps 1, 2 and 4 on 7 fit
+        // within 2, and lie within 4 of those at every point and in the loop: covered.
+        {"SmallestMovedAboveTheNext", {3, 4, 5, 5, 7, 8}, {2}, {{0, 2, 5}}, {11}},
         // Arcs that pair up to 10, a bound that rounds to nothing on them, and no triangle:
         // one gap from each pair 1 or 9, 2 or 8, and 5, never adds up to 10.
         {"FitsNothing", {1, 2, 5, 5, 8, 9}, {0, 0.05}, {}, {}},
