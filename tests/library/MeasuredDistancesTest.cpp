@@ -285,6 +285,10 @@ TEST(MeasuredDistances, HandCheckedProblems) {
         // Every fit of one pair is the same matching; the one of least deviation stands.
         {"two points", {7}, {2}, {{{0, 5}, 2}, {{0, 7}, 0}, {{0, 9}, 2}}, {{0, 4}, {0, 10}},
          std::vector<Points>{{0, 7}}},
+        // Fits a few bounds away from the first set found, in full sets that lie near it but
+        // hold fits beyond 3 b(max) of it: leaving such a set unsearched loses them.
+        {"fits near a found set", {3, 5, 6, 12, 14, 18}, {2}, {}, {}, std::nullopt},
+        {"fits near a found set, again", {2, 2, 3, 11, 11, 12}, {2}, {}, {}, std::nullopt},
     };
     // clang-format on
     for (const Case& c : cases) {
