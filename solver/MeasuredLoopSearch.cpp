@@ -508,7 +508,7 @@ private:
         std::vector<Edge> edges;
         constraints(copyOf, loop, largestBound_, edges);
         std::vector<Int> x;
-        if (!solveLowest(edges, x, true)) return false;
+        if (!solveConstraints(edges, x, true)) return false;
         ++fits_;
         record(copyOf, loop);
         return true;
@@ -516,7 +516,7 @@ private:
 
     // The least solution of `edges` with x_0 = 0, or with `lowest` false the greatest; false when
     // there is none, or when the search was stopped meanwhile.
-    bool solveLowest(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest) {
+    bool solveConstraints(const std::vector<Edge>& edges, std::vector<Int>& x, bool lowest) {
         return solveDifferenceConstraints(edges, n_, x, lowest,
                                           [&] { return stepBy(edges.size()); });
     }
@@ -528,12 +528,12 @@ private:
         std::vector<Edge> edges;
         Int low = 0, high = largestBound_;
         constraints(copyOf, loop, high, edges);
-        if (!solveLowest(edges, x, true)) return -1;
+        if (!solveConstraints(edges, x, true)) return -1;
         while (low < high) {
             const Int middle = low + (high - low) / 2;
             constraints(copyOf, loop, middle, edges);
             std::vector<Int> y;
-            if (solveLowest(edges, y, true)) {
+            if (solveConstraints(edges, y, true)) {
                 high = middle;
                 x = std::move(y);
             } else {
@@ -566,7 +566,7 @@ private:
         std::vector<Edge> edges;
         constraints(copyOf, loop, deviation, edges);
         std::vector<Int> top;
-        if (solveLowest(edges, top, false)) {
+        if (solveConstraints(edges, top, false)) {
             for (std::size_t i = 0; i < top.size(); ++i) top[i] = x[i] + (top[i] - x[i]) / 2;
             const bool holds = std::all_of(edges.begin(), edges.end(), [&](const Edge& e) {
                 return top[e.to] - top[e.from] <= e.weight;

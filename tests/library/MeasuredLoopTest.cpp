@@ -230,7 +230,7 @@ struct MeasuredLoopCase {
 TEST(MeasuredLoops, HandCheckedProblems) {
     const MeasuredLoopCase cases[] = {
         // Two points: the arcs 3 and 5 within 1 allow a gap of 2 to 4 on a loop of 6 to 10.
-        // {0, 3} on 8 is exact; every other fit lies within 3 of it, in its point and in its
+        // {0, 3} on 8 is exact; every other fit lies within 2 of it, in its point and in its
         // loop, and is covered by it.
         {"TwoPoints", {3, 5}, {1}, {{0, 3}}, {8}},
         // The arcs of gaps 4, 4 and 4 each read one unit off, every way: the gaps 3, 4 and 5
