@@ -24,12 +24,15 @@
 //   X gives them such copies), or sorted bounds that miss the windows (see
 //   sortedBoundsMeetWindows).
 // - At the full set, a point that may still move by more than 2 b(max) splits the branch in
-//   two halves of its interval: X lies in one. Then the pairs still open are tied to values
-//   in sorted order and the constraints solved as shortest paths, within the branch's bounds.
-//   When they have no solution, the widest point is halved again, and the halves tried in turn
-//   until one gives a fit: X lies in one of them. Once every point is exact, the lengths in
-//   sorted order take the values in sorted order, which fits whenever X does: both ends of the
-//   windows rise with the value, so two pairs matched across can always swap their values.
+//   two parts of its interval, both searched: X lies in one. Then the pairs still open are
+//   tied to values in sorted order and the constraints solved as shortest paths, within the
+//   branch's bounds. When they have no solution, other matchings are tried, then the widest
+//   point is halved again, and the halves tried in turn until one gives a fit: X lies in one
+//   of them. Once every point is exact, the lengths in sorted order take the values in sorted
+//   order, which fits whenever X does: both ends of the windows rise with the value, so two
+//   pairs matched across can always swap their values.
+// - A search for a fit left unfinished, over its budget, is searched again in a later pass,
+//   and the last pass has no budget.
 // Every stored set solves the constraints of one full matching, so it fits; it lies in the
 // branch's bounds, within 2 b(max) of X at every point.
 //
@@ -154,12 +157,13 @@ class MeasuredSearch {
 public:
     MeasuredSearch(const DistanceMultiset& distances, const ErrorBound& bound,
                    SolutionSet& solutions, RandomGenerator& random, const SearchLimits& limits,
-                   Progress* progress)
+                   Progress* progress, const FitSearchSettings& fitSearch)
         : n_(solutions.pointCount),
           solutions_(solutions),
           random_(random),
           limits_(limits),
           progress_(progress),
+          fitSearch_(fitSearch),
           counts_(distinctValues(distances, bound)) {
         values_.shrink_to_fit();
         given_.assign(values_.size(), 0);
@@ -180,10 +184,28 @@ public:
         points_.reserve(n);  // never moved: levels hold references into it
     }
 
+    // The search runs in passes. A full set whose search for a fit (see settle()) outgrows its
+    // budget of nodes is left unfinished, and the pass goes on; the next pass searches the
+    // whole tree again with a larger budget, and the last with none. A set that holds no fit
+    // can take long to show it, and by the next pass the sets found meanwhile often stand for
+    // it (nearStored()).
     MeasuredResult run() {
         points_.push_back({false});
         gap_[0] = 0;
-        visit();
+        fitSearchBudget_ = fitSearch_.firstBudget;
+        for (;;) {
+            deferred_ = false;
+            visit();
+            if (!deferred_ || stopped_ || cutByNodeLimit_ || solutions_.size() >= limits_.maxsols) {
+                break;
+            }
+            const std::uint64_t next =
+                std::uint64_t{fitSearchBudget_} * std::max<std::uint32_t>(2, fitSearch_.growth);
+            fitSearchBudget_ =
+                fitSearchBudget_ >= fitSearch_.lastBudget
+                    ? 0
+                    : static_cast<std::uint32_t>(std::min<std::uint64_t>(next, UINT32_MAX));
+        }
         return {visitedNodes_, cutByNodeLimit_, stopped_};
     }
 
@@ -697,16 +719,16 @@ private:
 
     // ---- The full set ----
 
-    // The pairs' constraints under `tiedOr`, a value for each pair, with each window cut to
-    // within `deviation` of its value.
+    // The pairs' constraints under `valueOf`, a value for each pair, with each window cut to
+    // within `deviation` of its value, then widened by `slack` on both sides.
     void constraints(const std::vector<std::int32_t>& valueOf, Int deviation,
-                     std::vector<Edge>& edges) const {
+                     std::vector<Edge>& edges, Int slack = 0) const {
         edges.clear();
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
                 const auto v = static_cast<std::size_t>(valueOf[pairIndex(a, b)]);
-                const Int lo = std::max(windowLo_[v], values_[v] - deviation);
-                const Int hi = std::min(windowHi_[v], values_[v] + deviation);
+                const Int lo = std::max(windowLo_[v], values_[v] - deviation) - slack;
+                const Int hi = std::min(windowHi_[v], values_[v] + deviation) + slack;
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
                 edges.push_back({low, up, hi});
                 edges.push_back({up, low, -lo});
@@ -750,9 +772,11 @@ private:
     }
 
     // The full set. While some point may still move by more than 2 b(max), the branch is split
-    // in two halves of its interval. Then the open pairs are tied in sorted order and the
-    // constraints solved: the solution stands for every set this branch holds. When they have
-    // no solution, the widest point is halved until a half gives a fit.
+    // in two halves of its interval, or at the edge of a stored set's reach. Then the open
+    // pairs are tied in sorted order and the constraints solved: the solution stands for every
+    // set this branch holds. When they have no solution, a search for a fit begins: the
+    // matching of a nearest set's sorted lengths is tried, then the widest point is halved
+    // until a half gives a fit, the half nearer that set first.
     void settle() {
         if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch()) return;
         if (nearStored()) return;
@@ -762,7 +786,7 @@ private:
         }
         const Int width = highest(widest) - lowest(widest);
         if (width > 2 * largestBound_) {
-            halve(widest, false);
+            if (!splitAtStoredReach()) halve(widest, false);
             return;
         }
         std::vector<Edge> edges;
@@ -775,11 +799,144 @@ private:
         }
         // With every point exact, the sorted matching fits whenever the sorted bounds meet the
         // windows: there is nothing left to halve.
-        if (width > 0) halve(widest, true);
+        if (width == 0) return;
+        if (searchingForFit_) {
+            halve(widest, true);
+            return;
+        }
+        if (rematched()) return;
+        searchingForFit_ = true;
+        fitSearchStart_ = visitedNodes_;
+        halve(widest, true);
+        searchingForFit_ = false;
+        guide_.clear();
+    }
+
+    // Looks for a fit in a branch whose matching has none, by the set that misses it least:
+    // the constraints are solved with every window widened by the least slack that gives them
+    // a solution, and the set halfway between the lowest and highest solution then takes the
+    // values in the sorted order of its lengths. That matching is solved as it is, and when it
+    // has no solution either, it is widened in turn, a few rounds. True when a fit was found
+    // and recorded. The last set is left in guide_: the search that follows tries the half
+    // holding it first.
+    bool rematched() {
+        guide_.clear();
+        std::vector<std::int32_t> valueOf = matching(false);
+        std::vector<Edge> edges;
+        std::vector<Int> x, y;
+        for (int round = 0; round < tuning::measuredRematchRounds; ++round) {
+            Int low = 1, high = 1;
+            for (;;) {
+                constraints(valueOf, largestBound_, edges, high);
+                if (lowestSolution(edges, x)) break;
+                if (stopped_ || high > largestBound_ + unbounded / 4) return false;
+                low = high + 1;
+                high *= 2;
+            }
+            while (low < high) {
+                const Int middle = low + (high - low) / 2;
+                constraints(valueOf, largestBound_, edges, middle);
+                if (lowestSolution(edges, y)) {
+                    high = middle;
+                    x.swap(y);
+                } else {
+                    if (stopped_) return false;
+                    low = middle + 1;
+                }
+            }
+            constraints(valueOf, largestBound_, edges, high);
+            if (lowestSolution(edges, y, false)) {
+                for (std::size_t i = 0; i < x.size(); ++i) x[i] += (y[i] - x[i]) / 2;
+            }
+            std::vector<std::int32_t> next = sortedMatching(x);
+            constraints(next, largestBound_, edges);
+            if (lowestSolution(edges, y)) {
+                ++fits_;
+                record(next, y);
+                return true;
+            }
+            guide_ = x;
+            if (stopped_ || next == valueOf) return false;
+            valueOf = std::move(next);
+        }
+        return false;
+    }
+
+    // Every pair takes a copy in the order of its length in `x`, tied pairs too.
+    std::vector<std::int32_t> sortedMatching(const std::vector<Int>& x) const {
+        struct Length {
+            Int length;
+            std::uint32_t a, b;
+        };
+        std::vector<Length> lengths;
+        lengths.reserve(valueOfCopy_.size());
+        for (std::uint32_t a = 1; a < n_; ++a) {
+            for (std::uint32_t b = 0; b < a; ++b) {
+                lengths.push_back({x[a] > x[b] ? x[a] - x[b] : x[b] - x[a], a, b});
+            }
+        }
+        std::sort(lengths.begin(), lengths.end(),
+                  [](const Length& p, const Length& q) { return p.length < q.length; });
+        std::vector<std::int32_t> valueOf(tiedTo_.size(), open);
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            valueOf[pairIndex(lengths[i].a, lengths[i].b)] =
+                static_cast<std::int32_t>(valueOfCopy_[i]);
+        }
+        return valueOf;
+    }
+
+    // Splits a wide branch at the edge of the reach of the stored set that holds most of it,
+    // when it holds at least half of its points: every interval meets the set's reach, 2
+    // b(max) about each of its points, and one reaches at least b(max)/2 past its edge. The part
+    // inside is soon left to that set (nearStored()), where halves split in the middle would
+    // both straddle the edge, and be settled one fit after another, each near a copy of that
+    // set. A thinner part outside most often holds no fit, and a whole search to show it costs
+    // more than the straddling halves. The point reaching farthest past is split; false when no
+    // stored set qualifies.
+    bool splitAtStoredReach() {
+        if (solutions_.size() == 0) return false;
+        const Int reach = 2 * largestBound_;
+        const Int least = std::max<Int>(1, largestBound_ / 2);  // how far past the edge
+        std::uint32_t bestHeld = 0, bestPoint = 0;
+        Int bestAt = 0;
+        bool bestInsideAbove = false;
+        for (const Solution& stored : solutions_) {
+            std::uint32_t held = 0, point = 0;
+            Int at = 0, past = least - 1;
+            bool insideAbove = false, meets = true;
+            for (std::uint32_t i = 1; i < n_ && meets; ++i) {
+                const auto there = static_cast<Int>(stored.positions()[i - 1]);
+                const std::uint32_t p = byPosition_[i];
+                const Int lo = lowest(p), hi = highest(p);
+                meets = hi >= there - reach && lo <= there + reach;
+                if (lo >= there - reach && hi <= there + reach) ++held;
+                if (there - reach - lo > past) {
+                    past = there - reach - lo;
+                    point = p;
+                    at = there - reach - 1;
+                    insideAbove = true;
+                }
+                if (hi - (there + reach) > past) {
+                    past = hi - (there + reach);
+                    point = p;
+                    at = there + reach;
+                    insideAbove = false;
+                }
+            }
+            if (!meets || held <= bestHeld || past < least) continue;
+            bestHeld = held;
+            bestPoint = point;
+            bestAt = at;
+            bestInsideAbove = insideAbove;
+        }
+        if (bestHeld == 0 || 2 * bestHeld < n_ - 1) return false;
+        split(bestPoint, bestAt, false, bestInsideAbove);
+        return true;
     }
 
     // Whether every point's interval lies within 2 b(max) of the same point of one stored set:
-    // every fit this branch holds is then covered by that set.
+    // every fit this branch holds is then covered by that set. Leaves the points from left to
+    // right in byPosition_ when a set is stored.
     bool nearStored() {
         if (solutions_.size() == 0) return false;
         byPosition_.resize(n_);
@@ -834,21 +991,34 @@ private:
         return valueOf;
     }
 
-    // Settles the lower half of point p's interval, then the upper; with `untilFit`, only until
-    // a half gives a fit: everything the branch holds is within 2 b(max) of it.
+    // Settles the two halves of point p's interval, the lower first; with `untilFit`, only
+    // until a half gives a fit, and the half holding the guide first: everything the branch
+    // holds is within 2 b(max) of that fit.
     void halve(std::uint32_t p, bool untilFit) {
-        const std::uint64_t fitsBefore = fits_;
         const Int middle = lowest(p) + (highest(p) - lowest(p)) / 2;
-        for (int half = 0; half < 2; ++half) {
-            if (half > 0 && solutions_.size() >= limits_.maxsols) break;
+        split(p, middle, untilFit, untilFit && !guide_.empty() && guide_[p] > middle);
+    }
+
+    // Settles point p's interval up to `at`, and past it, the upper part first with
+    // `upperFirst`. With `untilFit`, only until a part gives a fit, or until the search for a
+    // fit outgrows its budget: then the branch is left to the next pass.
+    void split(std::uint32_t p, Int at, bool untilFit, bool upperFirst) {
+        const std::uint64_t fitsBefore = fits_;
+        for (int part = 0; part < 2; ++part) {
+            if (part > 0 && solutions_.size() >= limits_.maxsols) break;
             if (untilFit && fits_ != fitsBefore) break;
+            if (untilFit && fitSearchBudget_ > 0 &&
+                visitedNodes_ - fitSearchStart_ > fitSearchBudget_) {
+                deferred_ = true;
+                break;
+            }
             step();
             if (stopped_ || cutByNodeLimit_) break;
             const Mark before = mark();
-            if (half == 0) {
-                lower(0, p, middle);
+            if ((part == 0) != upperFirst) {
+                lower(0, p, at);
             } else {
-                lower(p, 0, -(middle + 1));
+                lower(p, 0, -(at + 1));
             }
             visitOrCut(closeThrough(p) && propagate());
             undo(before);
@@ -917,6 +1087,7 @@ private:
     RandomGenerator& random_;
     const SearchLimits limits_;
     Progress* const progress_;
+    const FitSearchSettings fitSearch_;
 
     std::vector<Int> values_;  // distinct, ascending
     std::vector<Int> windowLo_;
@@ -961,6 +1132,15 @@ private:
     std::vector<std::uint32_t> narrowed_;  // propagate()'s points whose pairs narrowed
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tiesTrail_;
 
+    // The search for a fit under way in a full set (settle()): where it began, the nearest set
+    // it tries first, and its budget of nodes in this pass (0: none); deferred_ says one was
+    // left unfinished.
+    bool searchingForFit_ = false;
+    std::uint32_t fitSearchStart_ = 0;
+    std::vector<Int> guide_;
+    std::uint32_t fitSearchBudget_ = 0;
+    bool deferred_ = false;
+
     std::uint32_t visitedNodes_ = 0;
     std::uint64_t steps_ = 0;
     std::uint64_t fits_ = 0;  // full sets found to fit, stored or not
@@ -972,8 +1152,9 @@ private:
 
 MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBound& bound,
                               SolutionSet& solutions, RandomGenerator& random,
-                              const SearchLimits& limits, Progress* progress) {
-    MeasuredSearch search(distances, bound, solutions, random, limits, progress);
+                              const SearchLimits& limits, Progress* progress,
+                              const FitSearchSettings& fitSearch) {
+    MeasuredSearch search(distances, bound, solutions, random, limits, progress, fitSearch);
     return search.run();
 }
 
@@ -994,7 +1175,8 @@ SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& b
         throw std::invalid_argument("an error bound takes at most 4096 points");
     }
     const MeasuredResult searched =
-        searchMeasured(distances, bound, solutions, random, settings.limits, settings.progress);
+        searchMeasured(distances, bound, solutions, random, settings.limits, settings.progress,
+                       settings.fitSearch);
     SolveResult result;
     result.visitedNodes = searched.visitedNodes;
     result.expandedNodes = searched.visitedNodes;

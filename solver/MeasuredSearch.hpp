@@ -20,6 +20,7 @@
 #include "solver/SearchLimits.hpp"
 #include "solver/SolutionSet.hpp"
 #include "solver/Solve.hpp"
+#include "solver/SolveSettings.hpp"
 #include "timing/Progress.hpp"
 
 namespace spanfold {
@@ -40,7 +41,8 @@ struct MeasuredResult {
 // them.
 MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBound& bound,
                               SolutionSet& solutions, RandomGenerator& random,
-                              const SearchLimits& limits, Progress* progress = nullptr);
+                              const SearchLimits& limits, Progress* progress = nullptr,
+                              const FitSearchSettings& fitSearch = {});
 
 // The largest deviation of a point set from the measured distances: the smallest D for which
 // its pairwise distances match the values one to one, each within D and within the bound of
@@ -72,7 +74,8 @@ public:
 // large for an error bound", std::invalid_argument) and that the bound stays below the
 // largest (LooseBound), and that they have at most mostMeasuredPoints points ("an error
 // bound takes at most 4096 points", std::invalid_argument), and searches alone on the calling
-// thread: the settings' limits and progress are heard, the rest is the exact search's.
+// thread: the settings' limits, progress and fitSearch are heard, the rest is the exact
+// search's.
 SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& bound,
                           SolutionSet& solutions, RandomGenerator& random,
                           const SolveSettings& settings);

@@ -47,6 +47,16 @@ struct ThreadSettings {
     bool helpersOnLargeTables = false;
 };
 
+// How long a full set's search for a fit may run under an error bound before it is left to
+// the search's next pass, in nodes: the first pass's budget, how many times that each pass
+// after it gives, and the budget after which the next pass gives no limit. Tests shrink them
+// so that searches for a fit run over several passes.
+struct FitSearchSettings {
+    std::uint32_t firstBudget = tuning::measuredFitSearchBudget;
+    std::uint32_t growth = tuning::measuredFitSearchGrowth;
+    std::uint32_t lastBudget = tuning::measuredLastFitSearchBudget;
+};
+
 struct SolveSettings {
     SearchLimits limits;
     // Every visited node is shown to it, in its order, when set; no subtree is then taken from
@@ -58,6 +68,7 @@ struct SolveSettings {
     Progress* progress = nullptr;
     // With a listener the search is always alone: it must see every node in its order.
     ThreadSettings threads;
+    FitSearchSettings fitSearch;
 };
 
 }  // namespace spanfold

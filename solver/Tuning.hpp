@@ -70,6 +70,17 @@ inline constexpr std::uint64_t fewestRegrets = 8;
 // value whose window holds it, and most of those branches end in near-copies.
 inline constexpr std::int64_t measuredCellBounds = 8;
 
+// Under an error bound, a full set whose matching has no solution is rematched to the sorted
+// lengths of the set that misses it least, up to this many rounds, before it is halved.
+inline constexpr int measuredRematchRounds = 6;
+
+// Under an error bound, the search for a fit in a full set may visit this many nodes in the
+// first pass; each pass after gives this many times more, and the one after a budget of
+// measuredLastFitSearchBudget or more gives no limit.
+inline constexpr std::uint32_t measuredFitSearchBudget = 32;
+inline constexpr std::uint32_t measuredFitSearchGrowth = 16;
+inline constexpr std::uint32_t measuredLastFitSearchBudget = std::uint32_t{1} << 20;
+
 // Points on a loop: a node looks at the latest so many fitting candidates it or its parents
 // left behind, and at their arcs to the latest so many placed points, for an arc no other
 // pair can have any more.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -22,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "input/DistanceMultiset.hpp"
+#include "solver/ErrorBound.hpp"
+#include "solver/MeasuredSearch.hpp"
+#include "solver/RandomGenerator.hpp"
+#include "solver/SolutionSet.hpp"
 #include "spanfold/spanfold.hpp"
 #include "support/InstanceGenerator.hpp"
 #include "support/MeasuredMatching.hpp"
@@ -340,9 +346,39 @@ struct Failure {
     std::vector<std::string> faults;
 };
 
+// The solver's own solve of measured values, with settings the library does not give: every
+// full set's search for a fit runs out of its budget at once, and is finished only over
+// later passes of the whole search. The result as the library would give it.
+Result solveOverPasses(const Points& values, Bound bound, std::uint32_t seed) {
+    DistanceCollector collector;
+    for (const std::uint64_t v : values) collector.add(v);
+    const DistanceMultiset distances = collector.finish();
+    const ErrorBound errorBound(bound.tolerance, bound.relative);
+    SolutionSet solutions;
+    RandomGenerator random(seed);
+    const SolveResult searched =
+        solveMeasured(distances, errorBound, solutions, random,
+                      {.fitSearch = {.firstBudget = 1, .growth = 2, .lastBudget = 8}});
+    Result result;
+    result.visitedNodes = searched.visitedNodes;
+    result.stoppedBy = searched.cutByNodeLimit ? StopReason::maxNodes : StopReason::none;
+    Points points(solutions.pointCount, 0);
+    for (const Solution& solution : solutions) {
+        std::copy(solution.positions(), solution.positions() + (solutions.pointCount - 1),
+                  points.begin() + 1);
+        result.solutions.push_back(points);
+        const std::int64_t d =
+            largestDeviation(points.data(), solutions.pointCount, distances, errorBound);
+        result.deviations.push_back(d < 0 ? std::numeric_limits<std::uint64_t>::max()
+                                          : static_cast<std::uint64_t>(d));
+    }
+    return result;
+}
+
 // Random sets of 2 to 7 points, their distances measured within the bound and sometimes one
 // beyond it, solved and checked against the brute force: soundness, deviations, coverage of
-// every fit and no near-copies. Bounds that reach the largest value must be refused.
+// every fit and no near-copies; by the library, and by the solver with searches for a fit
+// spread over many passes. Bounds that reach the largest value must be refused.
 TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
     struct Shape {
         std::size_t n;
@@ -386,13 +422,20 @@ TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
                     << describe(values, bound);
             }
             (fits.empty() ? empty : fitted) += 1;
-            std::vector<std::string> found;
-            try {
-                found = faults(values, bound, solve(values, boundOptions(bound, seed)), fits);
-            } catch (const std::exception& e) {
-                found.push_back(std::string("threw: ") + e.what());
+            const std::pair<const char*, std::function<Result()>> ways[] = {
+                {"", [&] { return solve(values, boundOptions(bound, seed)); }},
+                {"over passes: ", [&] { return solveOverPasses(values, bound, seed); }},
+            };
+            for (const auto& [way, solved] : ways) {
+                std::vector<std::string> found;
+                try {
+                    found = faults(values, bound, solved(), fits);
+                } catch (const std::exception& e) {
+                    found.push_back(std::string("threw: ") + e.what());
+                }
+                for (std::string& fault : found) fault = way + fault;
+                if (!found.empty()) failures.push_back({values, bound, found});
             }
-            if (!found.empty()) failures.push_back({values, bound, found});
         }
     }
     // The draw makes problems of every kind: refused, with no fit, with fits.
