@@ -52,6 +52,7 @@
 #include <cassert>
 #include <memory>
 #include <queue>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -181,24 +182,29 @@ public:
         met_.assign(openList_.size(), {0, static_cast<int>(values_.size()) - 1});
         for (std::size_t i = 0; i < openAt_.size(); ++i) openAt_[i] = static_cast<std::uint32_t>(i);
         gap_.assign(n * n, unbounded);
+        pathKey_.assign(n, 0);
         points_.reserve(n);  // never moved: levels hold references into it
     }
 
     // The search runs in passes. A full set whose search for a fit (see settle()) outgrows its
-    // budget of nodes is left unfinished, and the pass goes on; the next pass searches the
-    // whole tree again with a larger budget, and the last with none. A set that holds no fit
-    // can take long to show it, and by the next pass the sets found meanwhile often stand for
-    // it (nearStored()).
+    // budget of nodes is left unfinished, and the pass goes on; the next pass walks the tree
+    // again to settle the unfinished sets alone, with a larger budget, and the last with none.
+    // A set that holds no fit can take long to show it, and by the next pass the sets found
+    // meanwhile often stand for it (nearStored()).
     MeasuredResult run() {
         points_.push_back({false});
         gap_[0] = 0;
         fitSearchBudget_ = fitSearch_.firstBudget;
         for (;;) {
             deferred_ = false;
+            ranges_.clear();  // the root's: it has no pairs (see threshold())
             visit();
             if (!deferred_ || stopped_ || cutByNodeLimit_ || solutions_.size() >= limits_.maxsols) {
                 break;
             }
+            ++pass_;
+            unfinished_.swap(unfinishedNext_);
+            unfinishedNext_.clear();
             const std::uint64_t next =
                 std::uint64_t{fitSearchBudget_} * std::max<std::uint32_t>(2, fitSearch_.growth);
             fitSearchBudget_ =
@@ -520,6 +526,7 @@ private:
         const Mark before = mark();
         const auto p = static_cast<std::uint32_t>(points_.size());
         points_.push_back({right});
+        pathKey_[p] = keyOf(pathKey_[p - 1], lo, hi, right);
         const std::uint32_t end = right || p == 1 ? 0 : 1;
         // Known only through its far end: x_p - x_0 in [lo, hi], or x_W - x_p.
         const Int toP = right ? hi : -lo, fromP = right ? -lo : hi;
@@ -625,10 +632,36 @@ private:
     void visit() {
         ++visitedNodes_;
         if (points_.size() == n_) {
-            settle();
+            settleOnce();
         } else {
             expand();
         }
+    }
+
+    // Settles a full set, unless an earlier pass settled it to the end. Its placements, one
+    // key for the path, tell it from the others.
+    void settleOnce() {
+        const std::uint64_t key = pathKey_[n_ - 1];
+        if (pass_ > 0 && unfinished_.count(key) == 0) return;
+        const bool deferredBefore = deferred_;
+        deferred_ = false;
+        settle();
+        if (deferred_) unfinishedNext_.insert(key);
+        deferred_ = deferred_ || deferredBefore;
+    }
+
+    // A key for a path of placements, from that of the path to its last point's parent.
+    // Two paths with one key would only settle a set again.
+    static std::uint64_t keyOf(std::uint64_t parent, Int lo, Int hi, bool right) {
+        const auto mixed = [](std::uint64_t x) {
+            x ^= x >> 30;
+            x *= 0xbf58476d1ce4e5b9;
+            x ^= x >> 27;
+            x *= 0x94d049bb133111eb;
+            return x ^ (x >> 31);
+        };
+        return mixed(parent + mixed(static_cast<std::uint64_t>(lo) * 2 + (right ? 1 : 0)) +
+                     mixed(static_cast<std::uint64_t>(hi)) * 3);
     }
 
     // The lowest that the next point's distance from its far end may be: the window of the
@@ -1140,6 +1173,11 @@ private:
     std::vector<Int> guide_;
     std::uint32_t fitSearchBudget_ = 0;
     bool deferred_ = false;
+    // The passes over the tree, and the keys of the full sets left unfinished by the last
+    // pass (settleOnce()) and by this one; pathKey_ by placed points.
+    std::uint32_t pass_ = 0;
+    std::unordered_set<std::uint64_t> unfinished_, unfinishedNext_;
+    std::vector<std::uint64_t> pathKey_;
 
     std::uint32_t visitedNodes_ = 0;
     std::uint64_t steps_ = 0;
