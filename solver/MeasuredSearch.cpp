@@ -194,7 +194,9 @@ public:
     MeasuredResult run() {
         points_.push_back({false});
         gap_[0] = 0;
-        fitSearchBudget_ = fitSearch_.firstBudget;
+        const std::uint64_t sized = fitSearch_.sizedBudget / (std::uint64_t{n_} * n_);
+        fitSearchBudget_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            std::max<std::uint64_t>(fitSearch_.firstBudget, sized), UINT32_MAX));
         for (;;) {
             deferred_ = false;
             ranges_.clear();  // the root's: it has no pairs (see threshold())

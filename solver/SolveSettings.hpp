@@ -48,11 +48,13 @@ struct ThreadSettings {
 };
 
 // How long a full set's search for a fit may run under an error bound before it is left to
-// the search's next pass, in nodes: the first pass's budget, how many times that each pass
-// after it gives, and the budget after which the next pass gives no limit. Tests shrink them
-// so that searches for a fit run over several passes.
+// the search's next pass, in nodes: the first pass's budget, the larger of firstBudget and
+// sizedBudget / n^2 for n points; how many times that each pass after it gives; and the
+// budget after which the next pass gives no limit. Tests shrink them so that searches for a
+// fit run over several passes.
 struct FitSearchSettings {
     std::uint32_t firstBudget = tuning::measuredFitSearchBudget;
+    std::uint64_t sizedBudget = tuning::measuredSizedFitSearchBudget;
     std::uint32_t growth = tuning::measuredFitSearchGrowth;
     std::uint32_t lastBudget = tuning::measuredLastFitSearchBudget;
 };

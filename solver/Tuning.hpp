@@ -74,10 +74,14 @@ inline constexpr std::int64_t measuredCellBounds = 8;
 // lengths of the set that misses it least, up to this many rounds, before it is halved.
 inline constexpr int measuredRematchRounds = 6;
 
-// Under an error bound, the search for a fit in a full set may visit this many nodes in the
-// first pass; each pass after gives this many times more, and the one after a budget of
+// Under an error bound, the search for a fit in a full set of n points may visit this many
+// nodes in the first pass, or measuredSizedFitSearchBudget / n^2 when that is more: a node
+// costs about n^2, and the next pass walks the tree again, which costs little beside the
+// searches it finishes when nodes are cheap. Each pass after gives
+// measuredFitSearchGrowth times more, and the one after a budget of
 // measuredLastFitSearchBudget or more gives no limit.
 inline constexpr std::uint32_t measuredFitSearchBudget = 32;
+inline constexpr std::uint64_t measuredSizedFitSearchBudget = std::uint64_t{1} << 16;
 inline constexpr std::uint32_t measuredFitSearchGrowth = 16;
 inline constexpr std::uint32_t measuredLastFitSearchBudget = std::uint32_t{1} << 20;
 

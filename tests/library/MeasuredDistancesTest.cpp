@@ -356,9 +356,9 @@ Result solveOverPasses(const Points& values, Bound bound, std::uint32_t seed) {
     const ErrorBound errorBound(bound.tolerance, bound.relative);
     SolutionSet solutions;
     RandomGenerator random(seed);
-    const SolveResult searched =
-        solveMeasured(distances, errorBound, solutions, random,
-                      {.fitSearch = {.firstBudget = 1, .growth = 2, .lastBudget = 8}});
+    const SolveResult searched = solveMeasured(
+        distances, errorBound, solutions, random,
+        {.fitSearch = {.firstBudget = 1, .sizedBudget = 0, .growth = 2, .lastBudget = 8}});
     Result result;
     result.visitedNodes = searched.visitedNodes;
     result.stoppedBy = searched.cutByNodeLimit ? StopReason::maxNodes : StopReason::none;
