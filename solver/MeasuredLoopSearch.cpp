@@ -49,6 +49,7 @@
 #include "solver/CircleSearch.hpp"
 #include "solver/DifferenceConstraints.hpp"
 #include "solver/MeasuredSearch.hpp"
+#include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
@@ -250,8 +251,10 @@ private:
             }
         }
         stepBy(ranges_.size());
-        std::sort(ranges_.begin(), ranges_.end(),
-                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        sortByKey(
+            ranges_, nextFree_.size(),
+            [](const std::pair<std::size_t, std::size_t>& range) { return range.second; },
+            bucketed_, bucketEnds_);
         bool all = true;
         touched_.clear();
         for (const auto& [first, end] : ranges_) {
@@ -630,6 +633,8 @@ private:
     // arcsMatch()'s own: the arcs' ranges of copies, and the copies given, each pointing on
     // toward the next copy not given; put back after each call.
     std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+    std::vector<std::pair<std::size_t, std::size_t>> bucketed_;  // arcsMatch()'s sort's own
+    std::vector<std::size_t> bucketEnds_;
     std::vector<std::size_t> nextFree_;
     std::vector<std::size_t> touched_;
 

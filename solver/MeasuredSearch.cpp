@@ -58,6 +58,7 @@
 
 #include "solver/DifferenceConstraints.hpp"
 #include "solver/RecordSolution.hpp"
+#include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
@@ -572,7 +573,11 @@ private:
             }
             ranges_.push_back({first, last});
         }
-        sortByLast(ranges_);
+        // Taken by where they end, in any order among those that end together, each given
+        // the lowest free copy in it, they match all whenever any matching does.
+        sortByKey(
+            ranges_, static_cast<std::size_t>(counts_.size()),
+            [](const Range& range) { return range.last; }, bucketed_, bucketEnds_);
         bool matched = true;
         for (const Range& range : ranges_) {
             const int value = nextUngiven(range.first);
@@ -589,27 +594,6 @@ private:
         }
         givenTo_.clear();
         return matched;
-    }
-
-    // Sorts ranges by their last value, in any order among those with the same: taken in that
-    // order, each given the lowest free copy in it, they match all whenever any matching does.
-    // Counted into buckets by value when they are many against the values, as the ranges of
-    // every open pair of a node mostly are.
-    void sortByLast(std::vector<Range>& ranges) {
-        const auto values = static_cast<std::size_t>(counts_.size());
-        if (ranges.size() * 4 < values) {
-            std::sort(ranges.begin(), ranges.end(),
-                      [](const Range& x, const Range& y) { return x.last < y.last; });
-            return;
-        }
-        bucketEnd_.assign(values + 1, 0);
-        for (const Range& range : ranges) ++bucketEnd_[static_cast<std::size_t>(range.last) + 1];
-        for (std::size_t v = 0; v < values; ++v) bucketEnd_[v + 1] += bucketEnd_[v];
-        bucketed_.resize(ranges.size());
-        for (const Range& range : ranges) {
-            bucketed_[bucketEnd_[static_cast<std::size_t>(range.last)]++] = range;
-        }
-        ranges.swap(bucketed_);
     }
 
     // The lowest value index from i on with a free copy not yet given in openPairsMatch(), or
@@ -1166,8 +1150,8 @@ private:
     std::vector<std::pair<std::size_t, std::pair<int, int>>> metTrail_;
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
-    std::vector<Range> bucketed_;         // sortByLast()'s own
-    std::vector<std::size_t> bucketEnd_;  // likewise, by value
+    std::vector<Range> bucketed_;  // openPairsMatch()'s sort's own
+    std::vector<std::size_t> bucketEnds_;
     // openPairsMatch()'s own: copies given to pairs, and where to look on from a value whose
     // copies are all given, by value; both put back after each call.
     std::vector<std::uint32_t> given_;
