@@ -195,7 +195,8 @@ public:
     MeasuredResult run() {
         points_.push_back({false});
         gap_[0] = 0;
-        const std::uint64_t sized = fitSearch_.sizedBudget / (std::uint64_t{n_} * n_);
+        const std::uint64_t sized =
+            fitSearch_.sizedBudget / std::max<std::uint64_t>(1, std::uint64_t{n_} * n_);
         fitSearchBudget_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
             std::max<std::uint64_t>(fitSearch_.firstBudget, sized), UINT32_MAX));
         for (;;) {

@@ -75,10 +75,10 @@ inline constexpr std::int64_t measuredCellBounds = 8;
 inline constexpr int measuredRematchRounds = 6;
 
 // Under an error bound, the search for a fit in a full set of n points may visit this many
-// nodes in the first pass, or measuredSizedFitSearchBudget / n^2 when that is more: a node
-// costs about n^2, and the next pass walks the tree again, which costs little beside the
-// searches it finishes when nodes are cheap. Each pass after gives
-// measuredFitSearchGrowth times more, and the one after a budget of
+// nodes in the first pass, or measuredSizedFitSearchBudget / n^2 when that is more. A node
+// costs about n^2: where nodes are cheap, a search left to the next pass costs that pass
+// more than it saves, as most such searches end in no fit after some hundreds of nodes.
+// Each pass after gives measuredFitSearchGrowth times more, and the one after a budget of
 // measuredLastFitSearchBudget or more gives no limit.
 inline constexpr std::uint32_t measuredFitSearchBudget = 32;
 inline constexpr std::uint64_t measuredSizedFitSearchBudget = std::uint64_t{1} << 16;
