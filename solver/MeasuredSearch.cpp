@@ -828,12 +828,18 @@ private:
             if (!splitAtStoredReach()) halve(widest, false);
             return;
         }
-        std::vector<Edge> edges;
-        constraints(matching(width == 0), largestBound_, edges);
         std::vector<Int> x;
+        if (width == 0) {
+            x.resize(n_);
+            for (std::uint32_t p = 0; p < n_; ++p) x[p] = lowest(p);
+        }
+        const std::vector<std::int32_t> valueOf =
+            width == 0 ? sortedMatching(x) : matchingByMiddles();
+        std::vector<Edge> edges;
+        constraints(valueOf, largestBound_, edges);
         if (lowestSolution(edges, x)) {
             ++fits_;
-            record(matching(width == 0), x);
+            record(valueOf, x);
             return;
         }
         // With every point exact, the sorted matching fits whenever the sorted bounds meet the
@@ -860,7 +866,7 @@ private:
     // holding it first.
     bool rematched() {
         guide_.clear();
-        std::vector<std::int32_t> valueOf = matching(false);
+        std::vector<std::int32_t> valueOf = matchingByMiddles();
         std::vector<Edge> edges;
         std::vector<Int> x, y;
         for (int round = 0; round < tuning::measuredRematchRounds; ++round) {
@@ -901,7 +907,8 @@ private:
         return false;
     }
 
-    // Every pair takes a copy in the order of its length in `x`, tied pairs too.
+    // Every pair takes a copy in the order of its length in `x`, tied pairs too: with the
+    // points at x, the matching that fits if any does.
     std::vector<std::int32_t> sortedMatching(const std::vector<Int>& x) const {
         struct Length {
             Int length;
@@ -994,9 +1001,8 @@ private:
     }
 
     // A value for every pair: the tied pairs keep theirs and the open ones take the free copies
-    // in the order of their middles; or, with `sortedLengths`, every pair takes a copy in the
-    // order of its length, all positions being exact.
-    std::vector<std::int32_t> matching(bool sortedLengths) const {
+    // in the order of their middles.
+    std::vector<std::int32_t> matchingByMiddles() const {
         struct Pending {
             Int middle;
             std::uint32_t a, b;
@@ -1005,26 +1011,21 @@ private:
         std::vector<std::int32_t> valueOf = tiedTo_;
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
-                if (!sortedLengths && valueOf[pairIndex(a, b)] != open) continue;
+                if (valueOf[pairIndex(a, b)] != open) continue;
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
                 pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
             }
         }
         std::sort(pending.begin(), pending.end(),
                   [](const Pending& x, const Pending& y) { return x.middle < y.middle; });
-        std::size_t next = 0;  // the next copy, in rising order
-        int copy = sortedLengths ? 0 : counts_.firstAtLeast(0);
+        int copy = counts_.firstAtLeast(0);
         std::uint32_t usedOfCopy = 0;
         for (const Pending& pair : pending) {
-            if (sortedLengths) {
-                copy = static_cast<std::int32_t>(valueOfCopy_[next++]);
-            } else {
-                while (usedOfCopy == counts_[static_cast<std::size_t>(copy)]) {
-                    copy = counts_.firstAtLeast(copy + 1);
-                    usedOfCopy = 0;
-                }
-                ++usedOfCopy;
+            while (usedOfCopy == counts_[static_cast<std::size_t>(copy)]) {
+                copy = counts_.firstAtLeast(copy + 1);
+                usedOfCopy = 0;
             }
+            ++usedOfCopy;
             valueOf[pairIndex(pair.a, pair.b)] = copy;
         }
         return valueOf;
