@@ -27,7 +27,8 @@ DistanceLedger<Counts>::DistanceLedger(Counts& counts, const LookupSettings& set
     assert(sharing <= 1 || way_ == Way::pipelined);
     if (way_ == Way::pipelined && sharing > 1) {
         shared_ = std::make_unique<SharedLookups<Counts>>(
-            counts, sharing, pointCount, settings.sharedPerJob, settings.sharingMeasured);
+            counts, sharing, pointCount, settings.sharedPerJob, settings.sharingMeasured,
+            settings.sharingRoundsLostToLeave);
         way_ = Way::pipelinedShared;
     }
 }
@@ -40,14 +41,24 @@ void DistanceLedger<Counts>::moveToCountsByValue() noexcept {
     way_ = Way::cachedByValue;
 }
 
+template <typename Counts>
+void DistanceLedger<Counts>::leaveSharing() noexcept {
+    assert(way_ == Way::pipelinedShared && !log_.owed());
+    shared_->moveInto(log_);
+    shared_.reset();  // the crew's threads end here
+    way_ = Way::pipelined;
+    log_.begin();
+}
+
 // Only the members defined here: the rest are instantiated, mostly inlined, where the search
 // calls them, so that the program carries no unused copy of them to spread its code over more
 // pages.
-#define SPANFOLD_INSTANTIATE_LEDGER(Value, Count)                                          \
-    template DistanceLedger<DistanceCounts<Value, Count>>::DistanceLedger(                 \
-        DistanceCounts<Value, Count>&, const LookupSettings&, std::size_t*, std::uint32_t, \
-        unsigned);                                                                         \
-    template void DistanceLedger<DistanceCounts<Value, Count>>::moveToCountsByValue() noexcept;
+#define SPANFOLD_INSTANTIATE_LEDGER(Value, Count)                                               \
+    template DistanceLedger<DistanceCounts<Value, Count>>::DistanceLedger(                      \
+        DistanceCounts<Value, Count>&, const LookupSettings&, std::size_t*, std::uint32_t,      \
+        unsigned);                                                                              \
+    template void DistanceLedger<DistanceCounts<Value, Count>>::moveToCountsByValue() noexcept; \
+    template void DistanceLedger<DistanceCounts<Value, Count>>::leaveSharing() noexcept;
 SPANFOLD_FOR_EACH_COUNTS(SPANFOLD_INSTANTIATE_LEDGER)
 #undef SPANFOLD_INSTANTIATE_LEDGER
 

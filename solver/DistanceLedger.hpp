@@ -14,7 +14,9 @@
 //   - pipelined: a larger one is read with many lookups in flight, and given back only when a
 //     placement needs the counts (deferred, below);
 //   - pipelinedShared: the same with a large placement's lookups shared among threads, on a
-//     problem large enough for that to pay (SharedLookups);
+//     problem large enough for that to pay (SharedLookups); where sharing keeps losing, as
+//     beside other busy programs, the ledger moves the shared logs into its own and goes on
+//     pipelined, with no per-owner logs to keep;
 //   - cachedByValue: a long search on a table in the cache, on values small enough, moves its
 //     counts into an array by value (countsByValueAfter expansions): taking a distance is then
 //     one load and one store at its value's slot, and the log holds values from then on.
@@ -67,8 +69,10 @@ struct LookupSettings {
     std::size_t sharedFrom = tuning::sharedLookupsFrom;
     std::size_t sharedPerJob = tuning::sharedLookupsPerJob;
     // Such jobs are shared only while sharing them is measured to pay (SharingChooser); tests
-    // share every one.
+    // share every one. After this many rounds in a row found it no better (0: never), the
+    // lookups are taken alone for good.
     bool sharingMeasured = true;
+    std::uint32_t sharingRoundsLostToLeave = tuning::sharingRoundsLostToLeave;
 };
 
 // True when a table of `tableBytes` is taken to stay in the cache: it is read with plain loops,
@@ -93,7 +97,12 @@ public:
     // give back what was taken since begin to drop the point. False from begin when p cannot
     // fit, whatever is free: nothing was taken then, and nothing is to be given back.
     bool begin(const PointList& points, Position p) noexcept {
-        if (way_ == Way::pipelinedShared) return shared_->begin(points, p);
+        if (way_ == Way::pipelinedShared) {
+            if (!shared_->begin(points, p)) return false;
+            if (shared_->sharingLost()) [[unlikely]]
+                leaveSharing();
+            return true;
+        }
         if (log_.owed()) {
             if (missesTheInput(counts_, points, p)) return false;
             settle();
@@ -208,6 +217,9 @@ private:
     }
     // Moves the counts into the array by value, and turns the log's indices into values.
     void moveToCountsByValue() noexcept;
+    // Moves the shared lookups' logs into the ledger's own and goes on pipelined, alone: right
+    // after a begin, with nothing owed.
+    void leaveSharing() noexcept;
 
     Counts& counts_;
     // The entries taken, as indices, or as values once counted by value; empty with the way

@@ -15,12 +15,18 @@ namespace spanfold {
 
 template <typename Counts>
 SharedLookups<Counts>::SharedLookups(Counts& counts, unsigned workers, std::uint32_t pointCount,
-                                     std::size_t perJob, bool measured)
+                                     std::size_t perJob, bool measured,
+                                     std::uint32_t roundsLostToLeave)
     : counts_(counts),
       workers_(workers == 0 ? 1 : workers),
       perJob_(perJob),
       shares_(workers_),
-      measured_(measured) {
+      measured_(measured),
+      roundsLostToLeave_(roundsLostToLeave) {
+    for (std::size_t c = 0; c < sizeClasses; ++c) {
+        takes_[c] = SharingChooser(SharingChooser::steadyClock, &lostInARow_);
+        giveBacks_[c] = SharingChooser(SharingChooser::steadyClock, &lostInARow_);
+    }
     for (Share& share : shares_) {
         share.marks.resize(pointCount);
         share.log = TakenLog<Index>(nullptr, share.marks.data(), pointCount);
@@ -82,6 +88,26 @@ template <typename Counts>
 void SharedLookups<Counts>::giveBackInto(Counts& copy) const noexcept {
     for (const Share& share : shares_) {
         share.log.forEachTaken([&copy](Index i) { ++copy.count(i); });
+    }
+}
+
+template <typename Counts>
+void SharedLookups<Counts>::moveInto(TakenLog<Index>& log) const noexcept {
+    assert(!owed() && log.end() == 0 && log.placed() == 0);
+    const std::size_t placed = shares_[0].log.placed();
+    Index* const entries = log.entries();
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < placed; ++k) {
+        log.begin();
+        for (const Share& share : shares_) {
+            assert(share.log.pending() == share.log.end());
+            const std::size_t stop = k + 1 < placed ? share.log.mark(k + 1) : share.log.end();
+            const Index* const from = share.log.entries();
+            end = static_cast<std::size_t>(
+                std::copy(from + share.log.mark(k), from + stop, entries + end) - entries);
+            log.setEnd(end);
+        }
+        log.commit();
     }
 }
 

@@ -20,6 +20,10 @@
 // does not beside other busy programs (SharingChooser). As on the single-threaded pipeline, removed
 // points owe what they took until a placement that does not miss the input settles it.
 //
+// Where sharing has lost round after round, on jobs of every size, it has stopped paying on
+// this machine as it runs now; the ledger then takes its lookups alone for good, and moves
+// these logs into its own (moveInto).
+//
 // Each owner's entries are a TakenLog of their own, with its own marks. Invariants (besides
 // each log's own):
 //   - the log of owner w holds entries of values w owns;
@@ -39,6 +43,7 @@
 #include "solver/PointList.hpp"
 #include "solver/SharingChooser.hpp"
 #include "solver/TakenLog.hpp"
+#include "solver/Tuning.hpp"
 
 namespace spanfold {
 
@@ -50,9 +55,14 @@ public:
     // Takes and gives back in `counts` with `workers` threads, the caller's included, for
     // problems of `pointCount` points; the threads share placements with `perJob` lookups and
     // more after the latest point, and give-backs as large, while that is measured to pay, or
-    // always when not `measured`. Throws std::bad_alloc.
+    // always when not `measured`. Sharing is lost once `roundsLostToLeave` rounds in a row
+    // found it no better (0: never). Throws std::bad_alloc.
     SharedLookups(Counts& counts, unsigned workers, std::uint32_t pointCount, std::size_t perJob,
-                  bool measured = true);
+                  bool measured = true,
+                  std::uint32_t roundsLostToLeave = tuning::sharingRoundsLostToLeave);
+    // The choosers keep a streak in this object.
+    SharedLookups(const SharedLookups&) = delete;
+    SharedLookups& operator=(const SharedLookups&) = delete;
 
     // As the ledger's: begin, take, then commit or give back what was taken since begin. The
     // logs grow as they fill: take throws std::bad_alloc when memory runs out.
@@ -66,6 +76,16 @@ public:
     // Gives every distance taken here back in `copy`, a copy of the counts, as the ledger's
     // giveBackInto does.
     void giveBackInto(Counts& copy) const noexcept;
+
+    // Whether sharing has lost so many rounds in a row that the lookups are better taken
+    // alone from now on.
+    bool sharingLost() const noexcept {
+        return roundsLostToLeave_ != 0 && lostInARow_ >= roundsLostToLeave_;
+    }
+    // Appends every entry of these logs to `log`, empty, placed point by placed point, with
+    // their marks: it then holds what these hold, as one owner's. Right after a begin, with
+    // nothing owed or pending.
+    void moveInto(TakenLog<Index>& log) const noexcept;
 
 private:
     // Each on cache lines of its own: the workers write their logs' ends side by side.
@@ -122,6 +142,8 @@ private:
     SharingChooser takes_[sizeClasses];
     SharingChooser giveBacks_[sizeClasses];
     bool measured_;
+    std::uint32_t roundsLostToLeave_;
+    std::uint32_t lostInARow_ = 0;  // the choosers' streak
 };
 
 }  // namespace spanfold

@@ -55,6 +55,9 @@ public:
     void begin() noexcept { pending_ = end_; }
     std::size_t pending() const noexcept { return pending_; }
     void commit() noexcept { marks_.push_back(pending_); }
+    // The placed points, and where the k-th one's entries begin.
+    std::size_t placed() const noexcept { return marks_.size(); }
+    std::size_t mark(std::size_t k) const noexcept { return marks_.at(k); }
 
     // The last placed point is removed: where its entries begin, to be given back now ...
     std::size_t popMark() noexcept {

@@ -38,6 +38,9 @@ inline constexpr double sharingMustSave = 0.9;
 inline constexpr double sharingStall = 4;
 inline constexpr std::uint32_t shortestSharingRound = 256;
 inline constexpr std::uint32_t longestSharingRound = std::uint32_t{1} << 16;
+// after this many rounds in a row, of every size of job, found sharing no better, a search
+// takes its lookups alone for good (DistanceLedger);
+inline constexpr std::uint32_t sharingRoundsLostToLeave = 4;
 // how far beyond the sorted values a new table's pages are made present at once.
 inline constexpr std::size_t prefaultedBytes = std::size_t{1} << 20;
 

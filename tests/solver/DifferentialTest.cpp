@@ -312,20 +312,23 @@ TEST(Differential, SharedLookupsChangeNothing) {
                     testing::runReference(distances, limit, false, seed);
                 // Every placement shared among 4 threads, one lookup a job on; and among 2,
                 // where placements of fewer than 16 lookups stay with the search's thread, and
-                // the others are shared while sharing is measured to pay.
+                // the others are shared while sharing is measured to pay, and, in the last
+                // row, taken alone for good once one round found sharing no better.
                 struct Sharing {
                     unsigned threads;
                     std::size_t perJob;
                     bool measured;
+                    std::uint32_t roundsLostToLeave;
                 };
-                for (const auto& [threads, perJob, measured] :
-                     {Sharing{4, 1, false}, Sharing{2, 16, true}}) {
-                    const LookupSettings shared{0, 0, 0, 0, perJob, measured};
+                for (const auto& [threads, perJob, measured, roundsLostToLeave] :
+                     {Sharing{4, 1, false, 0}, Sharing{2, 16, true, 0}, Sharing{2, 16, true, 1}}) {
+                    const LookupSettings shared{0, 0, 0, 0, perJob, measured, roundsLostToLeave};
                     ASSERT_EQ(testing::compareWith(
                                   expected, distances, limit, false, seed,
                                   {noTable, shared, {.count = threads, .processors = threads}}),
                               "")
-                        << name << ", " << threads << " threads, " << perJob << " per job";
+                        << name << ", " << threads << " threads, " << perJob
+                        << " per job, left after " << roundsLostToLeave << " rounds lost";
                 }
             }
         }

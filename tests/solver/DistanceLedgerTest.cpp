@@ -25,6 +25,8 @@ template <typename Counts>
 struct LedgerProbe {
     using Way = typename DistanceLedger<Counts>::Way;
     static Way way(const DistanceLedger<Counts>& ledger) { return ledger.way(); }
+    // As when sharing has lost for good: right after a begin.
+    static void leaveSharing(DistanceLedger<Counts>& ledger) { ledger.leaveSharing(); }
 };
 
 namespace {
@@ -89,6 +91,9 @@ struct WayCase {
     LookupSettings settings;
     Way expected;  // the way it ends up on
     unsigned sharing = 1;
+    // The first step from which a placement begun leaves the shared lookups for good, as
+    // after sharing has lost round after round; -1: never.
+    int leaveSharingAt = -1;
 };
 
 // Along each way, the counts after every step are the model's; and at every step, owed
@@ -106,9 +111,16 @@ TEST(DistanceLedger, EachWayKeepsTheCountsOfAPlainMap) {
         // that is measured to pay.
         {"pipeline shared among 2 threads", {0, 0, 0, 0, 1, false}, Way::pipelinedShared, 2},
         {"pipeline shared among 3 threads, 8 a job, measured",
-         {0, 0, 0, 0, 8, true},
+         {0, 0, 0, 0, 8, true, 0},
          Way::pipelinedShared,
          3},
+        // The shared logs, deep by then and with removals owed before, moved into one, and
+        // the walk goes on alone.
+        {"pipeline shared among 3 threads, then alone",
+         {0, 0, 0, 0, 1, false},
+         Way::pipelined,
+         3,
+         2500},
     };
     for (const WayCase& way : ways) {
         for (std::uint64_t seed = 1; seed <= 4; ++seed) {
@@ -179,6 +191,10 @@ TEST(DistanceLedger, EachWayKeepsTheCountsOfAPlainMap) {
                     continue;
                 }
                 owed = false;
+                if (step >= way.leaveSharingAt && way.leaveSharingAt >= 0 &&
+                    LedgerProbe<Counts>::way(ledger) == Way::pipelinedShared) {
+                    LedgerProbe<Counts>::leaveSharing(ledger);
+                }
                 ASSERT_EQ(model.differenceFrom(counts), "") << where << ", settled";
                 // Taken in one call, or in two as the search does when it asks its table in
                 // between: the latest four points, then the rest.
