@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
         std::printf("helpers        %llu expansions in %llu subtrees, %.1f open on average\n",
                     static_cast<unsigned long long>(result.helperExpansions),
                     static_cast<unsigned long long>(result.helperTasks), result.openSubtrees);
+        if (result.helpersGaveUp) {
+            std::printf(
+                "               stopped early: the search's thread had no core of its own\n");
+        }
     }
     std::printf("peak resident  %.1f MB\n", peakResidentMegabytes());
     return 0;

@@ -267,11 +267,12 @@ void Search<Counts>::everySoOften() {
         checks_ * settings_.threads.stepsBetweenChecks % tuning::stepsBetweenReports == 0) {
         reportProgress();
     }
-    if (crew_ == nullptr) return;
+    if (crew_ == nullptr || crew_->givenUp()) return;
     if (!crew_->started()) {
         if (expandedNodes_ < settings_.threads.startAfter) return;
         crew_->start(distances_, ledger_);
     }
+    if (!crew_->keepHelping()) return;
     publishFrontier();
     if (settings_.threads.waitForHelpers) crew_->waitForHelpers();
 }

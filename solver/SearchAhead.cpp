@@ -40,7 +40,11 @@ struct SearchAhead<Counts>::Helper {
 template <typename Counts>
 SearchAhead<Counts>::SearchAhead(unsigned helpers, std::uint32_t pointCount,
                                  const SolveSettings& settings, SubtreeTable& table)
-    : helperCount_(helpers), pointCount_(pointCount), settings_(settings), table_(table) {}
+    : helperCount_(helpers),
+      pointCount_(pointCount),
+      settings_(settings),
+      table_(table),
+      watch_(settings.threads.wallClock, settings.threads.threadClock) {}
 
 template <typename Counts>
 SearchAhead<Counts>::~SearchAhead() {
@@ -50,7 +54,7 @@ SearchAhead<Counts>::~SearchAhead() {
 template <typename Counts>
 void SearchAhead<Counts>::start(const Counts& counts,
                                 const DistanceLedger<Counts>& ledger) noexcept {
-    if (started() || helperCount_ == 0) return;
+    if (started() || givenUp_ || helperCount_ == 0) return;
     table_.share();
     if (!table_.shared()) return;
     try {
@@ -193,6 +197,15 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
     } catch (...) {
         // A helper that runs out of memory stops helping; the search does its work itself.
     }
+}
+
+template <typename Counts>
+bool SearchAhead<Counts>::keepHelping() noexcept {
+    if (givenUp_) return false;
+    if (!watch_.starved()) return true;
+    stop();
+    givenUp_ = true;
+    return false;
 }
 
 template <typename Counts>

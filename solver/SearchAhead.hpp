@@ -26,7 +26,9 @@
 // a task that ended too soon to be worth its setting up.
 //
 // Helpers start only once a search has lasted long enough to gain from them, with copies of
-// the distance table of their own; they end with the search.
+// the distance table of their own; they end with the search, or before it, for good, once the
+// search's thread is found waiting for a core beside them (CoreShareWatch), as beside other
+// busy programs on a machine with no core to spare.
 #pragma once
 
 #include <atomic>
@@ -37,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "solver/CoreShareWatch.hpp"
 #include "solver/PointList.hpp"
 #include "solver/SolveSettings.hpp"
 #include "solver/SubtreeTable.hpp"
@@ -84,6 +87,11 @@ public:
     // search's ledger tells. Without memory or threads for them, the search goes on alone.
     void start(const Counts& counts, const DistanceLedger<Counts>& ledger) noexcept;
     bool started() const noexcept { return !threads_.empty(); }
+    // Called by the search, on its thread, now and then once the helpers run: false, with the
+    // helpers stopped for good, once its thread has gone without a core of its own for a
+    // while. After that nothing starts again.
+    bool keepHelping() noexcept SPANFOLD_EXCLUDES(mutex_);
+    bool givenUp() const noexcept { return givenUp_; }
 
     // The search's frontier as it stands; the search fills it and hands it over (publish).
     Frontier& draft() noexcept { return draft_; }
@@ -137,8 +145,11 @@ private:
     std::vector<std::unique_ptr<Helper>> helpers_;
     std::vector<std::thread> threads_;
 
-    // The search's thread only: the frontier it fills before publishing it.
+    // The search's thread only: the frontier it fills before publishing it, and whether its
+    // thread keeps a core of its own beside the helpers.
     Frontier draft_;
+    CoreShareWatch watch_;
+    bool givenUp_ = false;
 
     mutable Mutex mutex_;
     // Told whenever published_, busy_ or over_ change; waited on with mutex_ held.

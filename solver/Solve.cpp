@@ -83,6 +83,7 @@ SolveResult runSearch(DistanceMultiset&& distances, SolutionSet& solutions, Rand
         result.helperExpansions = crew->expansions();
         result.helperTasks = crew->tasks();
         result.openSubtrees = crew->openOnAverage();
+        result.helpersGaveUp = crew->givenUp();
     }
     result.expandedNodes = search.expandedNodes();
     result.cutByNodeLimit = search.cutByNodeLimit();

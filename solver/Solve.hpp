@@ -25,7 +25,8 @@ struct SolveResult {
     // The nodes that helpers searching ahead expanded, and the subtrees they took.
     std::uint64_t helperExpansions = 0;
     std::uint64_t helperTasks = 0;
-    double openSubtrees = 0;  // left open on the search's path, on average, as helpers saw it
+    double openSubtrees = 0;     // left open on the search's path, on average, as helpers saw it
+    bool helpersGaveUp = false;  // stopped for want of a core of the search's own
 };
 
 // Runs the search on the distances, which it takes over: their memory becomes the search's

@@ -13,6 +13,7 @@
 #include "solver/SearchLimits.hpp"
 #include "solver/Tuning.hpp"
 #include "timing/Progress.hpp"
+#include "timing/ThreadTime.hpp"
 
 namespace spanfold {
 
@@ -45,6 +46,10 @@ struct ThreadSettings {
     // among threads, which the plan otherwise never does (their copies of the table are large,
     // and such searches go nearly straight down).
     bool helpersOnLargeTables = false;
+    // The clocks that tell whether the search's thread has a core of its own beside its
+    // helpers (CoreShareWatch); tests give clocks of their own.
+    NanosecondClock wallClock = steadyNanoseconds;
+    NanosecondClock threadClock = threadCpuNanoseconds;
 };
 
 // How long a full set's search for a fit may run under an error bound before it is left to

@@ -335,10 +335,20 @@ TEST(Differential, SharedLookupsChangeNothing) {
     }
 }
 
+// Clocks under which the search's thread never runs while a tenth of a second passes at every
+// look: its helpers find it without a core of its own, and stop, a few looks after they start.
+std::int64_t tenthsOfASecond() noexcept {
+    static std::int64_t now = 0;
+    return now += 100'000'000;
+}
+std::int64_t neverRuns() noexcept { return 0; }
+
 // Helpers that start once the search has taken distances, its path deep in the tree: each
 // copies the counts with everything the search holds given back, whatever the way of taking
 // them, lookups shared among threads included, and with those shared lookups running beside
 // them in the same search. Node limits and solution limits cut inside what the helpers search.
+// Helpers stopped for good in the middle of their tasks, as on a machine with no core to spare,
+// leave the answer as it is too.
 TEST(Differential, HelpersStartedLateInEveryWay) {
     struct Way {
         const char* name;
@@ -365,17 +375,33 @@ TEST(Differential, HelpersStartedLateInEveryWay) {
             const std::uint32_t seed = 16;
             const testing::Outcome expected = testing::runReference(distances, limit, false, seed);
             for (const Way& way : ways) {
-                for (bool wait : {true, false}) {
-                    const ThreadSettings crew{.count = way.threads,
-                                              .processors = way.threads,
-                                              .startAfter = 20,
-                                              .stepsBetweenChecks = 1,
-                                              .waitForHelpers = wait,
-                                              .helpersOnLargeTables = true};
-                    ASSERT_EQ(testing::compareWith(expected, distances, limit, false, seed,
-                                                   {everySubtree, way.lookup, crew}),
-                              "")
-                        << name << ", " << way.name << (wait ? ", waiting" : ", racing");
+                enum class Helpers { waited, raced, starved };
+                for (Helpers helpers : {Helpers::waited, Helpers::raced, Helpers::starved}) {
+                    ThreadSettings crew{.count = way.threads,
+                                        .processors = way.threads,
+                                        .startAfter = 20,
+                                        .stepsBetweenChecks = 1,
+                                        .waitForHelpers = helpers == Helpers::waited,
+                                        .helpersOnLargeTables = true};
+                    if (helpers == Helpers::starved) {
+                        crew.wallClock = tenthsOfASecond;
+                        crew.threadClock = neverRuns;
+                    }
+                    const testing::Outcome actual = testing::runProgram(
+                        distances, limit, false, seed, {everySubtree, way.lookup, crew});
+                    const char* const how = helpers == Helpers::waited  ? ", waiting"
+                                            : helpers == Helpers::raced ? ", racing"
+                                                                        : ", starved";
+                    ASSERT_EQ(testing::firstDifference(expected, actual), "")
+                        << name << ", " << way.name << how << ", maxsols " << limit.maxsols
+                        << ", maxnodes " << limit.maxnodes;
+                    // Whether they gave up: never with a core of their own; without one, when
+                    // the search outlasted the looks that tell (the smallest limit does not).
+                    if (helpers != Helpers::starved) {
+                        EXPECT_FALSE(actual.helpersGaveUp) << name << ", " << way.name << how;
+                    } else if (actual.expanded > 200) {
+                        EXPECT_TRUE(actual.helpersGaveUp) << name << ", " << way.name << how;
+                    }
                 }
             }
         }

@@ -48,6 +48,7 @@ Outcome runProgram(const DistanceMultiset& distances, SearchLimits limits, bool 
                                           .threads = paths.threads});
         outcome.visited = result.visitedNodes;
         outcome.expanded = result.expandedNodes;
+        outcome.helpersGaveUp = result.helpersGaveUp;
         outcome.cutByNodeLimit = result.cutByNodeLimit;
     } catch (const std::invalid_argument& e) {
         outcome.error = e.what();

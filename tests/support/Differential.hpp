@@ -23,6 +23,7 @@ struct Outcome {
     std::vector<PointSet> nodes;      // as listed, when a listener was attached
     std::vector<PointSet> solutions;  // in the set's order, each with its leading 0
     std::uint64_t expanded = 0;       // the program's only: nodes whose children it tried
+    bool helpersGaveUp = false;       // the program's only: helpers stopped before the end
 };
 
 // How the program's search is run besides its limits and seed: the table of finished
