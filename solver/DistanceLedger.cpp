@@ -28,7 +28,7 @@ DistanceLedger<Counts>::DistanceLedger(Counts& counts, const LookupSettings& set
     if (way_ == Way::pipelined && sharing > 1) {
         shared_ = std::make_unique<SharedLookups<Counts>>(
             counts, sharing, pointCount, settings.sharedPerJob, settings.sharingMeasured,
-            settings.sharingRoundsLostToLeave);
+            settings.sharingWatch);
         way_ = Way::pipelinedShared;
     }
 }

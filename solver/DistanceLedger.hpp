@@ -14,8 +14,8 @@
 //   - pipelined: a larger one is read with many lookups in flight, and given back only when a
 //     placement needs the counts (deferred, below);
 //   - pipelinedShared: the same with a large placement's lookups shared among threads, on a
-//     problem large enough for that to pay (SharedLookups); where sharing keeps losing, as
-//     beside other busy programs, the ledger moves the shared logs into its own and goes on
+//     problem large enough for that to pay (SharedLookups); where sharing keeps losing beside
+//     other busy programs, the ledger moves the shared logs into its own and goes on
 //     pipelined, with no per-owner logs to keep;
 //   - cachedByValue: a long search on a table in the cache, on values small enough, moves its
 //     counts into an array by value (countsByValueAfter expansions): taking a distance is then
@@ -69,10 +69,10 @@ struct LookupSettings {
     std::size_t sharedFrom = tuning::sharedLookupsFrom;
     std::size_t sharedPerJob = tuning::sharedLookupsPerJob;
     // Such jobs are shared only while sharing them is measured to pay (SharingChooser); tests
-    // share every one. After this many rounds in a row found it no better (0: never), the
-    // lookups are taken alone for good.
+    // share every one; they are taken alone for good once sharing has lost beside other busy
+    // programs (SharingWatch).
     bool sharingMeasured = true;
-    std::uint32_t sharingRoundsLostToLeave = tuning::sharingRoundsLostToLeave;
+    SharingWatch sharingWatch;
 };
 
 // True when a table of `tableBytes` is taken to stay in the cache: it is read with plain loops,

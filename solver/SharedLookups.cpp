@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 
+#include "memory/Pages.hpp"
 #include "solver/DistanceCounts.hpp"
 #include "solver/LookupPipeline.hpp"
 #include "solver/Tuning.hpp"
@@ -15,18 +16,19 @@ namespace spanfold {
 
 template <typename Counts>
 SharedLookups<Counts>::SharedLookups(Counts& counts, unsigned workers, std::uint32_t pointCount,
-                                     std::size_t perJob, bool measured,
-                                     std::uint32_t roundsLostToLeave)
+                                     std::size_t perJob, bool measured, const SharingWatch& watch)
     : counts_(counts),
       workers_(workers == 0 ? 1 : workers),
       perJob_(perJob),
       shares_(workers_),
       measured_(measured),
-      roundsLostToLeave_(roundsLostToLeave) {
+      watch_(watch),
+      processors_(watch.processors != 0 ? watch.processors : pages::availableProcessors()) {
     for (std::size_t c = 0; c < sizeClasses; ++c) {
-        takes_[c] = SharingChooser(SharingChooser::steadyClock, &lostInARow_);
-        giveBacks_[c] = SharingChooser(SharingChooser::steadyClock, &lostInARow_);
+        takes_[c] = SharingChooser(watch.jobs);
+        giveBacks_[c] = SharingChooser(watch.jobs);
     }
+    startWindow();
     for (Share& share : shares_) {
         share.marks.resize(pointCount);
         share.log = TakenLog<Index>(nullptr, share.marks.data(), pointCount);
@@ -44,6 +46,42 @@ ForkJoin* SharedLookups<Counts>::crew() noexcept {
         }
     }
     return crew_.get();
+}
+
+template <typename Counts>
+void SharedLookups<Counts>::startWindow() noexcept {
+    windowWall_ = watch_.wall();
+    windowOthers_ = watch_.others();
+}
+
+template <typename Counts>
+void SharedLookups<Counts>::finished(SharingChooser& chooser, bool shared, std::uint64_t lookups,
+                                     bool whole) noexcept {
+    const std::uint64_t won = chooser.roundsShared();
+    const std::uint64_t lost = chooser.roundsAlone();
+    chooser.finished(shared, lookups, whole);
+    if (chooser.roundsShared() != won) {
+        lostInARow_ = 0;
+        startWindow();
+        return;
+    }
+    if (chooser.roundsAlone() == lost || watch_.roundsLostToLeave == 0 ||
+        ++lostInARow_ < watch_.roundsLostToLeave) {
+        return;
+    }
+    const std::int64_t wall = watch_.wall();
+    const std::int64_t others = watch_.others();
+    // A machine that does not tell its load never makes sharing lost; a window too short to
+    // tell waits for the next lost round.
+    if (wall < 0 || others < 0 || windowWall_ < 0 || windowOthers_ < 0) return;
+    if (wall - windowWall_ < tuning::sharingLoadWindow) return;
+    const double load =
+        static_cast<double>(others - windowOthers_) / static_cast<double>(wall - windowWall_);
+    if (load + static_cast<double>(workers_) > static_cast<double>(processors_) + 0.5) {
+        lost_ = true;
+    } else {
+        startWindow();  // cores to spare: the rounds lost say nothing of the machine
+    }
 }
 
 template <typename Counts>
@@ -129,7 +167,7 @@ bool SharedLookups<Counts>::take(const PointList& points, Position p, std::size_
         const bool fits = lookUpAndTake(
             counts_, rest, [&](std::size_t j) { return distanceBetween(p, points[stop - 2 - j]); },
             taken);
-        if (measured_) chooser.finished(false, rest, fits);
+        if (measured_) finished(chooser, false, rest, fits);
         return fits;
     }
     // Each worker works out every distance, keeps those it owns, and takes them.
@@ -153,7 +191,7 @@ bool SharedLookups<Counts>::take(const PointList& points, Position p, std::size_
     };
     crew->run(job);
     const bool fits = !failed.load(std::memory_order_relaxed);
-    if (measured_) chooser.finished(true, rest, fits);
+    if (measured_) finished(chooser, true, rest, fits);
     return fits;
 }
 
@@ -178,7 +216,7 @@ void SharedLookups<Counts>::giveBack(MarkOf markOf) noexcept {
     } else {
         for (unsigned w = 0; w < workers_; ++w) job(w);
     }
-    if (measured_) chooser.finished(shared, entries);
+    if (measured_) finished(chooser, shared, entries);
 }
 
 #define SPANFOLD_INSTANTIATE_SHARED_LOOKUPS(Value, Count) \

@@ -20,9 +20,13 @@
 // does not beside other busy programs (SharingChooser). As on the single-threaded pipeline, removed
 // points owe what they took until a placement that does not miss the input settles it.
 //
-// Where sharing has lost round after round, on jobs of every size, it has stopped paying on
-// this machine as it runs now; the ledger then takes its lookups alone for good, and moves
-// these logs into its own (moveInto).
+// Beside other busy programs, on a machine with no core to spare, sharing loses round after
+// round, and the per-owner logs cost the calling thread some time even on the jobs it takes
+// alone. So once sharing has lost rounds in a row while the machine's other programs kept
+// busy the cores the sharing threads would need, the ledger takes its lookups alone for good,
+// and moves these logs into its own (moveInto). Rounds lost on a machine with cores to spare
+// say only that some jobs are too small to share (or that the machine was slow for a while),
+// and are no reason to leave.
 //
 // Each owner's entries are a TakenLog of their own, with its own marks. Invariants (besides
 // each log's own):
@@ -44,8 +48,22 @@
 #include "solver/SharingChooser.hpp"
 #include "solver/TakenLog.hpp"
 #include "solver/Tuning.hpp"
+#include "timing/ThreadTime.hpp"
 
 namespace spanfold {
+
+// When sharing is lost for good: once `roundsLostToLeave` rounds in a row found it no better
+// (0: never), if meanwhile the other programs kept busy more than the processors the sharing
+// threads leave free, less half a one. Jobs are timed with `jobs`; the machine is read with
+// the other clocks, over at least tuning::sharingLoadWindow; `processors` is the count the
+// process may use, 0 to ask the system. Tests give clocks and counts of their own.
+struct SharingWatch {
+    SharingChooser::Clock jobs = SharingChooser::steadyClock;
+    std::uint32_t roundsLostToLeave = tuning::sharingRoundsLostToLeave;
+    NanosecondClock wall = steadyNanoseconds;
+    NanosecondClock others = othersCpuNanoseconds;
+    unsigned processors = 0;
+};
 
 template <typename Counts>
 class SharedLookups {
@@ -55,14 +73,9 @@ public:
     // Takes and gives back in `counts` with `workers` threads, the caller's included, for
     // problems of `pointCount` points; the threads share placements with `perJob` lookups and
     // more after the latest point, and give-backs as large, while that is measured to pay, or
-    // always when not `measured`. Sharing is lost once `roundsLostToLeave` rounds in a row
-    // found it no better (0: never). Throws std::bad_alloc.
+    // always when not `measured`. Throws std::bad_alloc.
     SharedLookups(Counts& counts, unsigned workers, std::uint32_t pointCount, std::size_t perJob,
-                  bool measured = true,
-                  std::uint32_t roundsLostToLeave = tuning::sharingRoundsLostToLeave);
-    // The choosers keep a streak in this object.
-    SharedLookups(const SharedLookups&) = delete;
-    SharedLookups& operator=(const SharedLookups&) = delete;
+                  bool measured = true, const SharingWatch& watch = {});
 
     // As the ledger's: begin, take, then commit or give back what was taken since begin. The
     // logs grow as they fill: take throws std::bad_alloc when memory runs out.
@@ -77,11 +90,8 @@ public:
     // giveBackInto does.
     void giveBackInto(Counts& copy) const noexcept;
 
-    // Whether sharing has lost so many rounds in a row that the lookups are better taken
-    // alone from now on.
-    bool sharingLost() const noexcept {
-        return roundsLostToLeave_ != 0 && lostInARow_ >= roundsLostToLeave_;
-    }
+    // Whether sharing has lost for good: the lookups are better taken alone from now on.
+    bool sharingLost() const noexcept { return lost_; }
     // Appends every entry of these logs to `log`, empty, placed point by placed point, with
     // their marks: it then holds what these hold, as one owner's. Right after a begin, with
     // nothing owed or pending.
@@ -113,6 +123,12 @@ private:
     void giveBack(MarkOf markOf) noexcept;
     // The crew, started with the first job that gains from it.
     ForkJoin* crew() noexcept;
+    // Tells `chooser` that the job it was asked about is done (SharingChooser::finished), and
+    // looks at the machine when that ended a lost round.
+    void finished(SharingChooser& chooser, bool shared, std::uint64_t lookups,
+                  bool whole = true) noexcept;
+    // The lost rounds' window starts now.
+    void startWindow() noexcept;
 
     // Buckets come to owners in blocks of this many, so that two owners seldom meet on one
     // cache line of values and counts.
@@ -142,8 +158,14 @@ private:
     SharingChooser takes_[sizeClasses];
     SharingChooser giveBacks_[sizeClasses];
     bool measured_;
-    std::uint32_t roundsLostToLeave_;
-    std::uint32_t lostInARow_ = 0;  // the choosers' streak
+    // Whether sharing is lost for good: the rounds lost in a row, of any chooser, and the
+    // readings of the clocks when their window began.
+    SharingWatch watch_;
+    unsigned processors_;
+    std::uint32_t lostInARow_ = 0;
+    std::int64_t windowWall_ = 0;
+    std::int64_t windowOthers_ = 0;
+    bool lost_ = false;
 };
 
 }  // namespace spanfold

@@ -17,10 +17,6 @@
 // several times what it would have alone ends the trials at once: beside a busy program a
 // shared job may wait a whole time slice for a core. Which way a job goes changes only how
 // fast it is done, never what is taken.
-//
-// Choosers may keep one streak together: the rounds in a row, of any of them, whose trials
-// found sharing no better. A long streak tells that sharing does not pay on this machine as it
-// runs now, whatever the size of the job.
 #pragma once
 
 #include <chrono>
@@ -39,11 +35,8 @@ public:
         return std::chrono::steady_clock::now().time_since_epoch().count();
     }
 
-    // Times its trials with `clock`; tests give a clock of their own. Counts its rounds in
-    // `streak` too, when given: one more for a round that goes alone, back to 0 for one that
-    // shares.
-    explicit SharingChooser(Clock clock = steadyClock, std::uint32_t* streak = nullptr) noexcept
-        : clock_(clock), streak_(streak) {}
+    // Times its trials with `clock`; tests give a clock of their own.
+    explicit SharingChooser(Clock clock = steadyClock) noexcept : clock_(clock) {}
 
     // Whether the next job is shared. A trial starts its clock here.
     bool share() noexcept {
@@ -109,11 +102,9 @@ private:
                    !costs(sharedTrials_, aloneTrials_, tuning::sharingMustSave);
         if (sharing_) {
             ++roundsShared_;
-            if (streak_ != nullptr) *streak_ = 0;
             round_ = tuning::shortestSharingRound;
         } else {
             ++roundsAlone_;
-            if (streak_ != nullptr) ++*streak_;
             round_ = round_ * 4 <= tuning::longestSharingRound ? round_ * 4
                                                                : tuning::longestSharingRound;
         }
@@ -123,7 +114,6 @@ private:
     std::uint32_t round_ = tuning::shortestSharingRound;
     bool sharing_ = false;
     Clock clock_;
-    std::uint32_t* streak_;
     std::int64_t trialStart_ = 0;
     Trial sharedTrials_;
     Trial aloneTrials_;

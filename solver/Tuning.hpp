@@ -38,9 +38,11 @@ inline constexpr double sharingMustSave = 0.9;
 inline constexpr double sharingStall = 4;
 inline constexpr std::uint32_t shortestSharingRound = 256;
 inline constexpr std::uint32_t longestSharingRound = std::uint32_t{1} << 16;
-// after this many rounds in a row, of every size of job, found sharing no better, a search
-// takes its lookups alone for good (DistanceLedger);
-inline constexpr std::uint32_t sharingRoundsLostToLeave = 4;
+// after this many rounds in a row found sharing no better, over at least this many
+// nanoseconds in which the other programs kept the cores busy, a search takes its lookups
+// alone for good (SharedLookups);
+inline constexpr std::uint32_t sharingRoundsLostToLeave = 2;
+inline constexpr std::int64_t sharingLoadWindow = 100'000'000;
 // how far beyond the sorted values a new table's pages are made present at once.
 inline constexpr std::size_t prefaultedBytes = std::size_t{1} << 20;
 

@@ -292,6 +292,20 @@ TEST(Differential, HelpersTakeWorkOffTheSearch) {
     }
 }
 
+// Clocks under which a tenth of a second passes at every look, while the search's thread never
+// runs, and other programs keep 64 cores busy: the search's helpers find it without a core of
+// its own, and stop a few looks after they start, and its shared lookups find no core to
+// spare.
+std::int64_t tenthsOfASecond() noexcept {
+    static std::int64_t now = 0;
+    return now += 100'000'000;
+}
+std::int64_t neverRuns() noexcept { return 0; }
+std::int64_t everyCoreBusy() noexcept {
+    static std::int64_t busy = 0;
+    return busy += std::int64_t{64} * 100'000'000;
+}
+
 // The lookups of a placement shared among 2 and 4 threads, each taking and giving back the
 // values it owns, from placements of a few lookups on: the answer stays the search's alone,
 // along sets where placements fit and fail, deep and often, with their give-backs owed.
@@ -312,36 +326,32 @@ TEST(Differential, SharedLookupsChangeNothing) {
                     testing::runReference(distances, limit, false, seed);
                 // Every placement shared among 4 threads, one lookup a job on; and among 2,
                 // where placements of fewer than 16 lookups stay with the search's thread, and
-                // the others are shared while sharing is measured to pay, and, in the last
-                // row, taken alone for good once one round found sharing no better.
+                // the others are shared while sharing is measured to pay; and, last, on a
+                // machine whose other programs keep every core busy, where a round that finds
+                // sharing no better moves the lookups to the search's thread for good.
                 struct Sharing {
                     unsigned threads;
                     std::size_t perJob;
                     bool measured;
-                    std::uint32_t roundsLostToLeave;
+                    SharingWatch watch;
                 };
-                for (const auto& [threads, perJob, measured, roundsLostToLeave] :
-                     {Sharing{4, 1, false, 0}, Sharing{2, 16, true, 0}, Sharing{2, 16, true, 1}}) {
-                    const LookupSettings shared{0, 0, 0, 0, perJob, measured, roundsLostToLeave};
+                const SharingWatch busyMachine{
+                    .roundsLostToLeave = 1, .wall = tenthsOfASecond, .others = everyCoreBusy};
+                for (const auto& [threads, perJob, measured, watch] :
+                     {Sharing{4, 1, false, {}}, Sharing{2, 16, true, {}},
+                      Sharing{2, 16, true, busyMachine}}) {
+                    const LookupSettings shared{0, 0, 0, 0, perJob, measured, watch};
                     ASSERT_EQ(testing::compareWith(
                                   expected, distances, limit, false, seed,
                                   {noTable, shared, {.count = threads, .processors = threads}}),
                               "")
-                        << name << ", " << threads << " threads, " << perJob
-                        << " per job, left after " << roundsLostToLeave << " rounds lost";
+                        << name << ", " << threads << " threads, " << perJob << " per job"
+                        << (watch.wall == tenthsOfASecond ? ", on a busy machine" : "");
                 }
             }
         }
     }
 }
-
-// Clocks under which the search's thread never runs while a tenth of a second passes at every
-// look: its helpers find it without a core of its own, and stop, a few looks after they start.
-std::int64_t tenthsOfASecond() noexcept {
-    static std::int64_t now = 0;
-    return now += 100'000'000;
-}
-std::int64_t neverRuns() noexcept { return 0; }
 
 // Helpers that start once the search has taken distances, its path deep in the tree: each
 // copies the counts with everything the search holds given back, whatever the way of taking

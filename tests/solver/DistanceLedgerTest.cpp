@@ -111,7 +111,7 @@ TEST(DistanceLedger, EachWayKeepsTheCountsOfAPlainMap) {
         // that is measured to pay.
         {"pipeline shared among 2 threads", {0, 0, 0, 0, 1, false}, Way::pipelinedShared, 2},
         {"pipeline shared among 3 threads, 8 a job, measured",
-         {0, 0, 0, 0, 8, true, 0},
+         {0, 0, 0, 0, 8, true, {.roundsLostToLeave = 0}},
          Way::pipelinedShared,
          3},
         // The shared logs, deep by then and with removals owed before, moved into one, and
@@ -220,6 +220,85 @@ TEST(DistanceLedger, EachWayKeepsTheCountsOfAPlainMap) {
             }
             EXPECT_EQ(LedgerProbe<Counts>::way(ledger), way.expected) << where;
         }
+    }
+}
+
+// Clocks of the test's own for shared lookups: every job takes one tick, whichever way it
+// goes, so that sharing never saves the time it must; 60 ms pass at every look at the
+// machine, whose other programs keep 64 cores busy, none, or do not tell.
+std::int64_t jobTicks() noexcept {
+    static std::int64_t ticks = 0;
+    return ++ticks;
+}
+std::int64_t sixtyMilliseconds() noexcept {
+    static std::int64_t now = 0;
+    return now += 60'000'000;
+}
+std::int64_t everyCoreBusy() noexcept {
+    static std::int64_t busy = 0;
+    return busy += std::int64_t{64} * 60'000'000;
+}
+std::int64_t noOtherProgram() noexcept { return 0; }
+std::int64_t untold() noexcept { return -1; }
+
+// Shared lookups that keep losing go to the calling thread for good only where the machine's
+// other programs leave no core to spare: elsewhere rounds lost say only that the jobs are too
+// small to share. Either way the counts stay right.
+TEST(DistanceLedger, LeavesSharingOnlyOnABusyMachine) {
+    struct Case {
+        const char* name;
+        NanosecondClock others;
+        Way expected;
+    };
+    const Case cases[] = {
+        {"no core to spare", everyCoreBusy, Way::pipelined},
+        {"cores to spare", noOtherProgram, Way::pipelinedShared},
+        {"a machine that does not tell", untold, Way::pipelinedShared},
+    };
+    const std::uint32_t n = 12;
+    const testing::PointSet truth = testing::randomPoints(n, 100 * n * n, 7);
+    const std::vector<Distance> line = testing::pairwiseDistances(truth);
+    for (const Case& c : cases) {
+        Counts counts(DistanceMultiset(line), n);
+        std::vector<std::size_t> marks(n);
+        const LookupSettings settings{0,
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      true,
+                                      SharingWatch{.jobs = jobTicks,
+                                                   .roundsLostToLeave = 2,
+                                                   .wall = sixtyMilliseconds,
+                                                   .others = c.others,
+                                                   .processors = 2}};
+        Ledger ledger(counts, settings, marks.data(), n, 2);
+        CountsModel model(line, n);
+        PointList points;
+        for (std::size_t k = 0; k < 6; ++k) {
+            ASSERT_TRUE(ledger.begin(points, truth[k]) &&
+                        ledger.take(points, truth[k], 0, points.size()))
+                << c.name;
+            ledger.commit();
+            ASSERT_TRUE(model.place(points, truth[k]));
+            points.push_back(truth[k]);
+        }
+        // The same placement again and again, given back each time: every job the same size.
+        for (int step = 0; step < 6000; ++step) {
+            ASSERT_TRUE(ledger.begin(points, truth[6])) << c.name;
+            ASSERT_TRUE(ledger.take(points, truth[6], 0, points.size())) << c.name;
+            ledger.giveBackPending();
+        }
+        EXPECT_EQ(model.differenceFrom(counts), "") << c.name;
+        EXPECT_EQ(LedgerProbe<Counts>::way(ledger), c.expected) << c.name;
+        // What was placed before comes back whole, the way left or not.
+        for (std::size_t k = points.size(); k-- > 0;) {
+            model.remove(points);
+            ledger.release();
+            points.pop_back();
+        }
+        ASSERT_TRUE(ledger.begin(points, 0)) << c.name;
+        EXPECT_EQ(CountsModel(line, n).differenceFrom(counts), "") << c.name;
     }
 }
 

@@ -40,31 +40,6 @@ TEST(SharingChooser, GoesTheWayThatCostsLess) {
     }
 }
 
-// Choosers that keep one streak count the rounds in a row that went alone, whichever of them
-// decided them, and a round of any of them that shares starts the streak again.
-TEST(SharingChooser, ChoosersKeepOneStreak) {
-    std::uint32_t streak = 0;
-    SharingChooser small(testClock, &streak);
-    SharingChooser large(testClock, &streak);
-    // Runs jobs on `chooser` until it has decided `rounds` more rounds.
-    auto decide = [](SharingChooser& chooser, bool sharingIsSlow, std::uint64_t rounds) {
-        const std::uint64_t until = chooser.roundsShared() + chooser.roundsAlone() + rounds;
-        while (chooser.roundsShared() + chooser.roundsAlone() < until) {
-            const bool share = chooser.share();
-            now += share == sharingIsSlow ? 200'000 : 100;
-            chooser.finished(share, 1000);
-        }
-    };
-    decide(small, true, 2);
-    decide(large, true, 1);
-    EXPECT_EQ(streak, 3u);
-    decide(large, false, 1);
-    EXPECT_EQ(streak, 0u);
-    decide(small, true, 1);
-    EXPECT_EQ(streak, 1u);
-    EXPECT_EQ(small.roundsAlone(), 3u);
-}
-
 // Jobs cut short are no trials: however cheap they were, they decide nothing.
 TEST(SharingChooser, JobsCutShortAreNoTrials) {
     SharingChooser chooser(testClock);
