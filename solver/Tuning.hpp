@@ -60,11 +60,16 @@ inline constexpr std::uint64_t helpersStartAfter = std::uint64_t{1} << 14;
 inline constexpr std::size_t firstHelperDepth = 8;
 inline constexpr std::uint64_t smallestHelperTask = 4096;
 // helpers are stopped for good once the search's thread has run less than this share of the
-// time, in this many windows in a row of this many nanoseconds (CoreShareWatch): in a shorter
-// window, a scheduler's tick (up to some 15.6 ms) would weigh too much.
+// time, in this many windows in a row of this many nanoseconds (CoreShareWatch): Windows
+// counts a thread's time in scheduler ticks of some 15.6 ms, which would weigh too much in a
+// shorter window;
 inline constexpr double leastCoreShare = 0.85;
 inline constexpr std::uint32_t starvedWindows = 2;
+#ifdef _WIN32
 inline constexpr std::int64_t coreShareWindow = 150'000'000;
+#else
+inline constexpr std::int64_t coreShareWindow = 100'000'000;
+#endif
 
 // The table of finished subtrees (SubtreeTable):
 // subtrees of fewer nodes are searched again rather than kept;

@@ -16,6 +16,17 @@
 
 namespace spanfold {
 
+#ifdef _WIN32
+namespace {
+
+// A span the system counts in hundreds of nanoseconds, in nanoseconds.
+std::int64_t nanoseconds(const FILETIME& t) noexcept {
+    return ((static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
+
+}  // namespace
+#endif
+
 std::int64_t steadyNanoseconds() noexcept {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -24,12 +35,9 @@ std::int64_t steadyNanoseconds() noexcept {
 
 std::int64_t threadCpuNanoseconds() noexcept {
 #ifdef _WIN32
-    FILETIME creation, exit, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return -1;
-    auto hundreds = [](const FILETIME& t) {
-        return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return (hundreds(kernel) + hundreds(user)) * 100;
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return -1;
+    return nanoseconds(kernel) + nanoseconds(user);
 #else
     timespec now;
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return -1;
@@ -39,17 +47,14 @@ std::int64_t threadCpuNanoseconds() noexcept {
 
 std::int64_t othersCpuNanoseconds() noexcept {
 #ifdef _WIN32
-    FILETIME idle, kernel, user, creation, exit, ownKernel, ownUser;
+    FILETIME idle, kernel, user, created, exited, ownKernel, ownUser;
     if (!GetSystemTimes(&idle, &kernel, &user) ||
-        !GetProcessTimes(GetCurrentProcess(), &creation, &exit, &ownKernel, &ownUser)) {
+        !GetProcessTimes(GetCurrentProcess(), &created, &exited, &ownKernel, &ownUser)) {
         return -1;
     }
-    auto hundreds = [](const FILETIME& t) {
-        return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
     // The system's kernel time includes its idle time.
-    const std::int64_t busy = hundreds(kernel) + hundreds(user) - hundreds(idle);
-    return (busy - hundreds(ownKernel) - hundreds(ownUser)) * 100;
+    const std::int64_t busy = nanoseconds(kernel) + nanoseconds(user) - nanoseconds(idle);
+    return busy - nanoseconds(ownKernel) - nanoseconds(ownUser);
 #elif defined(__linux__)
     // The first line of /proc/stat sums every processor's ticks: user, nice, system, idle,
     // iowait, irq, softirq, steal, ... (guest time is counted in user already).

@@ -24,7 +24,9 @@
 // lookups of large placements, on large inputs. With the calling thread, a solve never has
 // more threads at once than Options::threads (or, without it, SPANFOLD_THREADS or all the
 // processors the process may use), nor more than the processors the process may use; its
-// threads end before it returns, whether or not it throws.
+// threads end before it returns, whether or not it throws, and sooner where the machine turns
+// out to have no core to spare for them (beside other busy programs): the solve then goes on
+// with its calling thread alone.
 //
 // Memory: a solve holds the distances as 32-bit numbers where they all fit and as 64-bit ones
 // otherwise, a table of the same size built from them, and a table of finished subtrees of at
