@@ -204,6 +204,7 @@ bool SearchAhead<Counts>::keepHelping() noexcept {
     if (givenUp_) return false;
     if (!watch_.starved()) return true;
     stop();
+    table_.unshare();
     givenUp_ = true;
     return false;
 }

@@ -167,6 +167,9 @@ public:
     // it stays at its size.
     void share() noexcept;
     bool shared() const noexcept { return shared_; }
+    // The table is the calling thread's alone again: its stores take no locks. Called after
+    // the other threads have ended.
+    void unshare() noexcept { shared_ = false; }
 
     // The summary stored for the set, into `summary`: false when there is none. Counting the
     // probe in the sample that decides the table's growth is apart (noteProbe): a look that
