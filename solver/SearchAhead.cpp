@@ -202,7 +202,8 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
 template <typename Counts>
 bool SearchAhead<Counts>::keepHelping() noexcept {
     if (givenUp_) return false;
-    if (!watch_.starved()) return true;
+    // A search that waits for its helpers (tests) leaves its core idle on purpose.
+    if (settings_.threads.waitForHelpers || !watch_.starved()) return true;
     stop();
     table_.unshare();
     givenUp_ = true;
