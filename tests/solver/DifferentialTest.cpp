@@ -405,11 +405,13 @@ TEST(Differential, HelpersStartedLateInEveryWay) {
                     ASSERT_EQ(testing::firstDifference(expected, actual), "")
                         << name << ", " << way.name << how << ", maxsols " << limit.maxsols
                         << ", maxnodes " << limit.maxnodes;
-                    // Whether they gave up: never with a core of their own; without one, when
-                    // the search outlasted the looks that tell (the smallest limit does not).
-                    if (helpers != Helpers::starved) {
+                    // Whether they gave up: never while the search waits for them; without a
+                    // core, when the search outlasted the looks that tell (the smallest limit
+                    // does not). Racing on the machine's own clocks, they may give up or not,
+                    // as the machine's load goes.
+                    if (helpers == Helpers::waited) {
                         EXPECT_FALSE(actual.helpersGaveUp) << name << ", " << way.name << how;
-                    } else if (actual.expanded > 200) {
+                    } else if (helpers == Helpers::starved && actual.expanded > 200) {
                         EXPECT_TRUE(actual.helpersGaveUp) << name << ", " << way.name << how;
                     }
                 }
