@@ -79,7 +79,12 @@ void SubtreeTable::place(std::size_t b, const Entry& entry, bool owner) noexcept
         }
     }
     if (chosen.nodes() == 0) {
-        size_.fetch_add(1, std::memory_order_relaxed);
+        if (owner) {
+            // One writer: no locked add.
+            stored_.store(stored_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        } else {
+            offered_.fetch_add(1, std::memory_order_relaxed);
+        }
     } else if (owner && chosen.low != entry.low && sampled(chosen.low)) {
         noteGivenUp(chosen.low);
     }
@@ -87,7 +92,7 @@ void SubtreeTable::place(std::size_t b, const Entry& entry, bool owner) noexcept
 }
 
 bool SubtreeTable::tryLock(std::size_t b) noexcept {
-    return !shared_ || !locks_[b % stripes].exchange(true, std::memory_order_acquire);
+    return !shared_ || !locks_[b % stripes].held.exchange(true, std::memory_order_acquire);
 }
 
 void SubtreeTable::lock(std::size_t b) noexcept {
@@ -96,17 +101,16 @@ void SubtreeTable::lock(std::size_t b) noexcept {
 }
 
 void SubtreeTable::unlock(std::size_t b) noexcept {
-    if (shared_) locks_[b % stripes].store(false, std::memory_order_release);
+    if (shared_) locks_[b % stripes].held.store(false, std::memory_order_release);
 }
 
 void SubtreeTable::share() noexcept {
     if (shared_) return;
     try {
-        locks_ = std::make_unique<std::atomic<bool>[]>(stripes);
+        locks_ = std::make_unique<Stripe[]>(stripes);
     } catch (const std::bad_alloc&) {
         return;  // not shared: the caller searches alone
     }
-    for (std::size_t i = 0; i < stripes; ++i) locks_[i].store(false, std::memory_order_relaxed);
     // The block must never move from now on: it is placed, once, where it can grow in place up
     // to the table's limit, or as far as the address space allows.
     if (machineLimitPending_) {
@@ -213,7 +217,8 @@ bool SubtreeTable::grow() noexcept {
     // (Another thread meanwhile misses what is on its way, or places an entry by the old count
     // where it is not looked for: only a miss.)
     buckets_.store(buckets, std::memory_order_release);
-    size_.store(0, std::memory_order_relaxed);
+    stored_.store(0, std::memory_order_relaxed);
+    offered_.store(0, std::memory_order_relaxed);
     // The sample was of the smaller table.
     givenUp_ = std::vector<std::uint64_t>();
     previousGivenUp_ = std::vector<std::uint64_t>();

@@ -151,8 +151,8 @@ public:
     // without memory the table just stays as it is.
     SubtreeTable(std::size_t maxBytes, std::uint32_t minNodes,
                  std::size_t freeBytes = defaultFreeBytes) noexcept
-        : maxBuckets_(bucketsIn(maxBytes)),
-          minNodes_(minNodes == 0 ? 1 : minNodes),
+        : minNodes_(minNodes == 0 ? 1 : minNodes),
+          maxBuckets_(bucketsIn(maxBytes)),
           freeBuckets_(bucketsIn(freeBytes)),
           // The machine is asked for the default limit only once the table grows past its
           // free size: a small problem makes no system call for it.
@@ -221,7 +221,7 @@ public:
         return buckets_.load(std::memory_order_relaxed) * bucketSize;
     }
     std::size_t size() const noexcept {  // entries in use
-        return size_.load(std::memory_order_relaxed);
+        return stored_.load(std::memory_order_relaxed) + offered_.load(std::memory_order_relaxed);
     }
 
 private:
@@ -315,23 +315,49 @@ private:
         return buckets < 0xFFFFFFFFu ? buckets : 0xFFFFFFFFu;
     }
 
-    std::size_t maxBuckets_;
+    // A line's worth of bytes that keeps the members on either side of it in different cache
+    // lines, however the table is placed. (A member type with a constructor of its own, so
+    // that compilers do not call the padding an unused member.)
+    struct LinePad {
+        LinePad() noexcept {}
+        char bytes[64];
+    };
+    // A stripe's lock alone in its line: while helpers store, two threads taking locks of
+    // different stripes never wait for each other's line.
+    struct Stripe {
+        std::atomic<bool> held{false};
+        char pad[63];
+    };
+
+    // The members are grouped by who writes them. Once the table is shared, a line that one
+    // thread writes leaves every other core's cache at each write, and a thread that reads it
+    // waits for memory: the helpers read the first group on every look and offer, so nothing
+    // the search writes as it goes may share a line with it.
+    LinePad before_;
+    // Read by every thread; written only as the table is shared or grows.
     std::uint32_t minNodes_;
-    std::size_t freeBuckets_;
-    bool machineLimitPending_;  // the default limit, not asked for yet
     bool shared_ = false;
     LargeBlock block_;
     std::atomic<std::size_t> buckets_{0};  // fewer than 2^32
-    std::atomic<std::size_t> size_{0};
     // The stripes' locks, while shared: bucket b belongs to stripe b % stripes.
     static constexpr std::size_t stripes = 1024;
-    std::unique_ptr<std::atomic<bool>[]> locks_;
+    std::unique_ptr<Stripe[]> locks_;
+    LinePad afterShared_;
+    // The entries other threads added (offer), the one word they write here.
+    std::atomic<std::size_t> offered_{0};
+    LinePad afterOffered_;
+    // The thread that shared the table alone writes and reads the rest.
+    std::atomic<std::size_t> stored_{0};  // the entries it added (read by size)
+    std::size_t maxBuckets_;
+    std::size_t freeBuckets_;
+    bool machineLimitPending_;  // the default limit, not asked for yet
     // The filters of this window and the last, once the table is beyond its free size.
     std::vector<std::uint64_t> givenUp_;
     std::vector<std::uint64_t> previousGivenUp_;
     std::uint64_t sampledProbes_ = 0;   // since the sample was last cleared
     std::uint64_t sampledRegrets_ = 0;  // of those, misses of keys given up before
     std::uint64_t storesSinceSample_ = 0;
+    LinePad after_;
 };
 
 }  // namespace spanfold
