@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace spanfold {
@@ -133,6 +134,41 @@ TEST(SubtreeTable, GrowsWithUseUpToItsLimit) {
     }
     EXPECT_EQ(found, table.size());
     EXPECT_GT(found, table.capacity() * 9 / 10);
+}
+
+// Shared, the table takes offers from another thread: they are found, they count in its size,
+// and so they make the owner's next store grow it as its own entries would; its entries
+// survive the growth.
+TEST(SubtreeTable, OffersFromAnotherThreadCountTowardItsGrowth) {
+    SubtreeTable table(0, 1);
+    table.share();
+    ASSERT_TRUE(table.shared());
+    table.store(keyOf({0, 100000, 1}), {1, 1, 1});
+    ASSERT_GT(table.capacity(), 0u);
+    const std::size_t capacity = table.capacity();
+    // Enough offers to fill the table to half, and one more store from the owner after them.
+    const std::uint32_t offers = static_cast<std::uint32_t>(capacity / 2);
+    std::thread helper([&] {
+        for (std::uint32_t p = 2; p < offers + 2; ++p)
+            table.offer(keyOf({0, 100000, p}), {p, 1, 0});
+    });
+    helper.join();
+    std::size_t offered = 0;
+    for (std::uint32_t p = 2; p < offers + 2; ++p)
+        offered += probe(table, keyOf({0, 100000, p})) != std::nullopt;
+    EXPECT_GT(offered, offers * 9 / 10);
+    EXPECT_EQ(table.size(), offered + 1);
+    table.store(keyOf({0, 100000, offers + 2}), {offers + 2, 1, 1});
+    EXPECT_GT(table.capacity(), capacity);
+    std::size_t kept = 0;
+    for (std::uint32_t p = 1; p < offers + 3; ++p) {
+        if (const std::optional<SubtreeSummary> s = probe(table, keyOf({0, 100000, p}))) {
+            ++kept;
+            EXPECT_EQ(s->nodes, p);
+        }
+    }
+    EXPECT_EQ(kept, table.size());
+    EXPECT_GE(kept, offered + 1);
 }
 
 // Past its free size a table grows only when the subtrees it gives up are met again: a search
