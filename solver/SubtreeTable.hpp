@@ -334,7 +334,9 @@ private:
     // waits for memory: the helpers read the first group on every look and offer, so nothing
     // the search writes as it goes may share a line with it.
     LinePad before_;
-    // Read by every thread; written only as the table is shared or grows.
+    // Read by every thread. shared_ and locks_ are written only by the thread that shares the
+    // table, before the other threads start (share) or after they end (unshare); buckets_ only
+    // as the table grows in place, stored with release, which publishes the block's new size.
     std::uint32_t minNodes_;
     bool shared_ = false;
     LargeBlock block_;
@@ -346,7 +348,8 @@ private:
     // The entries other threads added (offer), the one word they write here.
     std::atomic<std::size_t> offered_{0};
     LinePad afterOffered_;
-    // The thread that shared the table alone writes and reads the rest.
+    // The thread that shared the table alone writes and reads the rest (size reads stored_
+    // from any thread, as an atomic).
     std::atomic<std::size_t> stored_{0};  // the entries it added (read by size)
     std::size_t maxBuckets_;
     std::size_t freeBuckets_;
