@@ -231,6 +231,19 @@ TEST(HostileInput, MemoryLimitGivesBadAllocation) {
     EXPECT_EQ(result.out.substr(prompt.size(), 18), "Found 2 solutions:");
 }
 
+// Whether a run under the limit that ended by a signal died in the dynamic loader, before
+// the program's own code: glibc's loader, asked to tell what it does (LD_DEBUG), says
+// "transferring control" as it hands over to the program. Some loaders crash outright, rather
+// than report, when an allocation of their own fails under a tight limit (32-bit glibc does
+// at some limits, after the last library is mapped).
+bool loaderDiedBeforeTheProgram(int limit) {
+    testing::Invocation invocation;
+    invocation.input = "2 3 5\n";
+    invocation.prefix = "ulimit -v " + std::to_string(limit) + "; LD_DEBUG=libs";
+    const testing::ProcessResult result = testing::run(invocation);
+    return result.exitCode != 0 && result.err.find("transferring control") == std::string::npos;
+}
+
 TEST(HostileInput, MemoryExhaustedAtAnyMomentIsBadAllocation) {
     SPANFOLD_SKIP_WITHOUT_ULIMIT();
     // Address-space limits from too small to start the program at all up to plenty: wherever
@@ -245,6 +258,9 @@ TEST(HostileInput, MemoryExhaustedAtAnyMomentIsBadAllocation) {
             (result.err.find("error while loading shared libraries") != std::string::npos ||
              result.err.find("cannot allocate TLS data structures") != std::string::npos)) {
             continue;  // the loader itself found no room: our code never ran
+        }
+        if (result.exitCode > 128 && result.out.empty() && loaderDiedBeforeTheProgram(limit)) {
+            continue;  // the loader crashed on a failed allocation of its own
         }
         if (result.exitCode == 0) {
             ++solved;
