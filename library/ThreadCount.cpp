@@ -11,8 +11,11 @@
 namespace spanfold {
 
 ThreadCount threadCountFrom(const char* value) {
-    ThreadCount result{pages::availableProcessors(), ""};
-    if (value == nullptr) return result;
+    ThreadCount result{0, ""};
+    if (value == nullptr) {
+        result.count = pages::availableProcessors();
+        return result;
+    }
     const std::string text = value;
     unsigned long count = 0;
     bool digits = !text.empty() && text.size() <= 4;
@@ -21,6 +24,7 @@ ThreadCount threadCountFrom(const char* value) {
         if (digits) count = count * 10 + static_cast<unsigned long>(c - '0');
     }
     if (!digits || count < 1 || count > mostThreads) {
+        result.count = pages::availableProcessors();
         result.problem = "SPANFOLD_THREADS=" + text + " is not a number of threads from 1 to " +
                          std::to_string(mostThreads) + "; using " + std::to_string(result.count);
         return result;

@@ -4,16 +4,36 @@
 #include "solver/ThreadPlan.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "memory/Pages.hpp"
 #include "solver/Tuning.hpp"
 
 namespace spanfold {
+namespace {
+
+// Whether a search of `distances` distances may expand `expansions` nodes. Its tree is binary
+// (a node has two candidates at the most, y and W - y) and its nodes hold sets of 1 to n points,
+// so it has fewer than 2^n nodes.
+bool mayExpand(std::size_t distances, std::uint64_t expansions) noexcept {
+    std::uint64_t points = 1;  // the smallest n with n(n - 1) / 2 >= distances
+    while (points < 64 && points * (points - 1) / 2 < distances) ++points;
+    return points >= 64 || (std::uint64_t{1} << points) > expansions;
+}
+
+}  // namespace
 
 ThreadPlan planThreads(const SolveSettings& settings, std::size_t tableBytes,
                        std::size_t distances) noexcept {
     // A listener sees the search alone, every node in its order.
-    if (settings.listener != nullptr) return {};
+    if (settings.listener != nullptr || settings.threads.count <= 1) return {};
+    // Nor does a search use a thread that can never start its helpers (it ends first) and has
+    // no lookups worth sharing: it is decided without asking the system for its processors,
+    // which takes longer than such a search.
+    if (!mayExpand(distances, settings.threads.startAfter) &&
+        distances < settings.lookup.sharedFrom) {
+        return {};
+    }
     const unsigned processors = settings.threads.processors != 0 ? settings.threads.processors
                                                                  : pages::availableProcessors();
     const unsigned given = std::min(settings.threads.count, processors);

@@ -19,6 +19,8 @@ class SilentListener final : public NodeListener {
 };
 
 TEST(ThreadPlan, DecidedFromTheThreadsAndTheProblemsSize) {
+    static_assert(tuning::helpersStartAfter == std::uint64_t{1} << 14,
+                  "the rows of 14 and 15 points");
     const std::size_t cached = tuning::cachedTableBytes;
     const std::size_t large = std::size_t{1} << 30;
     const std::size_t many = tuning::sharedLookupsFrom;
@@ -36,6 +38,10 @@ TEST(ThreadPlan, DecidedFromTheThreadsAndTheProblemsSize) {
     };
     const Case cases[] = {
         {"one thread", 1, 8, cached, few, false, false, {1, 0}},
+        // Helpers start after 2^14 expansions (asserted above); a search of n points has fewer
+        // than 2^n nodes.
+        {"14 points: helpers could never start", 4, 4, cached, 91, false, false, {1, 0}},
+        {"15 points: they may", 4, 4, cached, 105, false, false, {1, 3}},
         {"in the cache: helpers", 4, 4, cached, few, false, false, {1, 3}},
         {"more than the processors: all of them", 5000, 2, cached, few, false, false, {1, 1}},
         {"one processor", 8, 1, cached, few, false, false, {1, 0}},
@@ -58,6 +64,12 @@ TEST(ThreadPlan, DecidedFromTheThreadsAndTheProblemsSize) {
         EXPECT_EQ(plan.helpers, c.expected.helpers) << c.name;
         EXPECT_LE(plan.threads(), std::max(1u, std::min(c.count, c.processors))) << c.name;
     }
+    // Helpers asked to start at once (as the tests ask) have a use on the smallest problem.
+    SolveSettings settings;
+    settings.threads.count = 4;
+    settings.threads.processors = 4;
+    settings.threads.startAfter = 0;
+    EXPECT_EQ(planThreads(settings, cached, 3), (ThreadPlan{1, 3}));
 }
 
 // Left to the system, the processors are those the process may use, whatever a caller asks.
