@@ -232,16 +232,18 @@ TEST(HostileInput, MemoryLimitGivesBadAllocation) {
 }
 
 // Whether a run under the limit that ended by a signal died in the dynamic loader, before
-// the program's own code: glibc's loader, asked to tell what it does (LD_DEBUG), says
-// "transferring control" as it hands over to the program. Some loaders crash outright, rather
-// than report, when an allocation of their own fails under a tight limit (32-bit glibc does
-// at some limits, after the last library is mapped).
+// the program's own code: glibc's loader, asked to tell what it does (LD_DEBUG), says which
+// libraries it looks for and "transferring control" as it hands over to the program. Some
+// loaders crash outright, rather than report, when an allocation of their own fails under a
+// tight limit (32-bit glibc does at some limits, after the last library is mapped). A loader
+// that tells nothing leaves the run to be judged as the program's.
 bool loaderDiedBeforeTheProgram(int limit) {
     testing::Invocation invocation;
     invocation.input = "2 3 5\n";
     invocation.prefix = "ulimit -v " + std::to_string(limit) + "; LD_DEBUG=libs";
     const testing::ProcessResult result = testing::run(invocation);
-    return result.exitCode != 0 && result.err.find("transferring control") == std::string::npos;
+    return result.exitCode != 0 && result.err.find("find library=") != std::string::npos &&
+           result.err.find("transferring control") == std::string::npos;
 }
 
 TEST(HostileInput, MemoryExhaustedAtAnyMomentIsBadAllocation) {
