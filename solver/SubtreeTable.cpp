@@ -199,7 +199,11 @@ bool SubtreeTable::wantsToGrow() noexcept {
 bool SubtreeTable::grow() noexcept {
     const std::size_t old = buckets_.load(std::memory_order_relaxed);
     if (old >= maxBuckets_) return false;
-    const std::size_t buckets = std::min(std::max<std::size_t>(2 * old, 1), maxBuckets_);
+    std::size_t buckets = std::min(std::max<std::size_t>(2 * old, 1), maxBuckets_);
+    // Growth stops at the free size, whatever the limit beyond it: from there the sample
+    // decides (wantsToGrow). (A shared table knows its limit from the start, where an unshared
+    // one asks for it only there.)
+    if (old < freeBuckets_) buckets = std::min(buckets, freeBuckets_);
     // A shared table grows only where it stands, since other threads read it.
     if (shared_ && !block_.canGrowInPlace(buckets * bucketBytes)) {
         maxBuckets_ = old;

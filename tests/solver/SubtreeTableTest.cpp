@@ -199,6 +199,22 @@ TEST(SubtreeTable, BeyondItsFreeSizeGrowsOnlyWhenThatPays) {
     EXPECT_GT(comesBack.capacity(), freeEntries);
 }
 
+// Its free size is where free growth ends, shared or not, whatever its limit: a table that
+// doubled past it would outgrow the caches for nothing.
+TEST(SubtreeTable, GrowsFreelyOnlyToItsFreeSizeSharedOrNot) {
+    const std::size_t freeBuckets = 600;  // not a power of two: a doubling passes it
+    for (const bool shared : {false, true}) {
+        for (const std::size_t maxBytes : {std::size_t{0}, std::size_t{64} << 20}) {
+            SubtreeTable table(maxBytes, 1, freeBuckets * bucketBytes);
+            if (shared) table.share();
+            for (std::uint64_t p = 1; p <= 100000; ++p)
+                table.store(keyOf({0, 777777, p}), {5, 0, 0});
+            EXPECT_EQ(table.capacity(), freeBuckets * SubtreeTable::bucketSize)
+                << (shared ? "shared, " : "") << maxBytes;
+        }
+    }
+}
+
 TEST(SubtreeTable, WithoutMemoryItStaysAsItIs) {
     // Room for no bucket at all: nothing is kept.
     SubtreeTable none(bucketBytes - 1, 1);
