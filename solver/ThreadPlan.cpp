@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "memory/Pages.hpp"
+#include "solver/Solve.hpp"
 #include "solver/Tuning.hpp"
 
 namespace spanfold {
@@ -14,11 +15,11 @@ namespace {
 
 // Whether a search of `distances` distances may expand `expansions` nodes. Its tree is binary
 // (a node has two candidates at the most, y and W - y) and its nodes hold sets of 1 to n points,
-// so it has fewer than 2^n nodes.
+// so it has fewer than 2^n nodes. A count that fits no number of points is not judged here.
 bool mayExpand(std::size_t distances, std::uint64_t expansions) noexcept {
-    std::uint64_t points = 1;  // the smallest n with n(n - 1) / 2 >= distances
-    while (points < 64 && points * (points - 1) / 2 < distances) ++points;
-    return points >= 64 || (std::uint64_t{1} << points) > expansions;
+    constexpr std::size_t distancesOf64Points = 64 * 63 / 2;
+    const std::uint64_t points = distances < distancesOf64Points ? pointCountFor(distances) : 64;
+    return points == 0 || points >= 64 || (std::uint64_t{1} << points) > expansions;
 }
 
 }  // namespace
