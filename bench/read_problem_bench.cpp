@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
             std::printf(
                 "               stopped early: the search's thread had no core of its own\n");
         }
+        if (result.helpersOutOfReach) {
+            std::printf(
+                "               stopped early: their subtrees lay beyond the node "
+                "limit\n");
+        }
     }
     std::printf("peak resident  %.1f MB\n", peakResidentMegabytes());
     return 0;

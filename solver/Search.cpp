@@ -253,6 +253,7 @@ void Search<Counts>::publishFrontier() {
         if (level.next == 0) frontier.open.push_back({level.serial, i, level.candidates[0]});
     }
     frontier.points.assign(points_.begin(), points_.end());
+    frontier.nodesLeft = limits_.maxnodes - visitedNodes_;
     crew_->publish();
 }
 
@@ -309,10 +310,13 @@ std::uint32_t Search<Counts>::run() {
 }
 
 template <typename Counts>
-void Search<Counts>::runTask(const PointList& prefix, Position candidate, std::uint64_t serial) {
-    assert(role_ == Role::helper && points_.empty());
+void Search<Counts>::runTask(const PointList& prefix, Position candidate, std::uint64_t serial,
+                             std::uint32_t maxnodes) {
+    assert(role_ == Role::helper && points_.empty() && maxnodes >= 1);
     taskSerial_ = serial;
     limits_ = settings_.limits;
+    limits_.maxnodes = maxnodes;
+    cutByNodeLimit_ = false;
     visitedNodes_ = 0;
     known_ = nullptr;
     for (const Position p : prefix) {
@@ -334,14 +338,14 @@ void Search<Counts>::runTask(const PointList& prefix, Position candidate, std::u
 // Only the members called from outside are instantiated for each table: the rest are
 // instantiated as the code here needs them, mostly inlined, so that the program carries no
 // unused copy of them to spread its code over more pages.
-#define SPANFOLD_INSTANTIATE_SEARCH(Value, Count)                                            \
-    template Search<DistanceCounts<Value, Count>>::Search(                                   \
-        DistanceCounts<Value, Count>&, SolutionSet&, RandomGenerator&, const SolveSettings&, \
-        SubtreeTable*, SearchAhead<DistanceCounts<Value, Count>>*,                           \
-        Search<DistanceCounts<Value, Count>>::Role, ThreadPlan);                             \
-    template std::uint32_t Search<DistanceCounts<Value, Count>>::run();                      \
-    template void Search<DistanceCounts<Value, Count>>::runTask(const PointList&, Position,  \
-                                                                std::uint64_t);              \
+#define SPANFOLD_INSTANTIATE_SEARCH(Value, Count)                                              \
+    template Search<DistanceCounts<Value, Count>>::Search(                                     \
+        DistanceCounts<Value, Count>&, SolutionSet&, RandomGenerator&, const SolveSettings&,   \
+        SubtreeTable*, SearchAhead<DistanceCounts<Value, Count>>*,                             \
+        Search<DistanceCounts<Value, Count>>::Role, ThreadPlan);                               \
+    template std::uint32_t Search<DistanceCounts<Value, Count>>::run();                        \
+    template void Search<DistanceCounts<Value, Count>>::runTask(const PointList&, Position,    \
+                                                                std::uint64_t, std::uint32_t); \
     template std::size_t Search<DistanceCounts<Value, Count>>::roomFor(std::uint32_t) noexcept;
 SPANFOLD_FOR_EACH_COUNTS(SPANFOLD_INSTANTIATE_SEARCH)
 #undef SPANFOLD_INSTANTIATE_SEARCH

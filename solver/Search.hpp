@@ -66,8 +66,10 @@ public:
     std::uint32_t run();
 
     // For a helper: searches the subtree of `prefix` with `candidate` placed, the task of the
-    // open level `serial`, to its end or until the search overtakes it. `prefix` fits.
-    void runTask(const PointList& prefix, Position candidate, std::uint64_t serial);
+    // open level `serial`, to its end, until the search overtakes it, or until it has visited
+    // `maxnodes` nodes (then cutByNodeLimit tells so). `prefix` fits.
+    void runTask(const PointList& prefix, Position candidate, std::uint64_t serial,
+                 std::uint32_t maxnodes);
 
     // The nodes whose children were actually tried; the rest of the visited nodes were
     // complete, cut off by the node limit, or counted from the subtree table.

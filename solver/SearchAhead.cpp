@@ -54,7 +54,7 @@ SearchAhead<Counts>::~SearchAhead() {
 template <typename Counts>
 void SearchAhead<Counts>::start(const Counts& counts,
                                 const DistanceLedger<Counts>& ledger) noexcept {
-    if (started() || givenUp_ || helperCount_ == 0) return;
+    if (started() || givenUp() || helperCount_ == 0) return;
     table_.share();
     if (!table_.shared()) return;
     try {
@@ -110,7 +110,8 @@ bool SearchAhead<Counts>::overtaken(std::uint64_t serial) const noexcept {
 
 template <typename Counts>
 bool SearchAhead<Counts>::overtakenLocked(std::uint64_t serial) const noexcept {
-    return over_ || findOpen(published_.open, serial) == published_.open.end();
+    return over_ || outOfReach_.load(std::memory_order_relaxed) ||
+           findOpen(published_.open, serial) == published_.open.end();
 }
 
 template <typename Counts>
@@ -130,14 +131,18 @@ template <typename Counts>
 void SearchAhead<Counts>::waitForHelpers() noexcept {
     if (threads_.empty()) return;
     MutexLock lock(mutex_);
-    // Helpers that could not start leave the open levels to the search.
-    while (busy_ != 0 || untakenLocked()) changed_.wait_for(lock, std::chrono::milliseconds(1));
+    // Helpers that could not start leave the open levels to the search; helpers that gave up
+    // leave them all.
+    while (!outOfReach_.load(std::memory_order_relaxed) && (busy_ != 0 || untakenLocked())) {
+        changed_.wait_for(lock, std::chrono::milliseconds(1));
+    }
 }
 
 template <typename Counts>
-bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix) {
+bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix,
+                                   std::uint32_t& nodesLeft) {
     MutexLock lock(mutex_);
-    while (!over_) {
+    while (!over_ && !outOfReach_.load(std::memory_order_relaxed)) {
         // The open levels stand shallowest first; the search reaches them deepest first. Of
         // those no helper has, the deepest within the depth limit is the nearest that may be
         // large enough; when all lie deeper, the shallowest.
@@ -155,6 +160,9 @@ bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix) {
                           chosen->serial);
             ++busy_;
             task = *chosen;
+            // A task needs a node to start from, even when the search has none left: it is
+            // overtaken at once then anyway.
+            nodesLeft = std::max<std::uint32_t>(published_.nodesLeft, 1);
             return true;
         }
         // Nothing open that no helper has: wait for the search to move on.
@@ -164,11 +172,23 @@ bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix) {
 }
 
 template <typename Counts>
-void SearchAhead<Counts>::adjustDepthLimit(bool overtaken, std::uint64_t expansions) noexcept {
-    // A task the search overtook was too large for the lead the helper had: the next lies
-    // deeper. A task finished in a few thousand expansions was hardly worth setting up: the
-    // next may lie shallower, and so further ahead.
-    if (overtaken) {
+void SearchAhead<Counts>::taskEnded(bool overtaken, bool cut, std::uint64_t expansions) noexcept {
+    const std::uint64_t all =
+        expansions_.fetch_add(expansions, std::memory_order_relaxed) + expansions;
+    tasks_.fetch_add(1, std::memory_order_relaxed);
+    if (cut) {
+        cutExpansions_ += expansions;
+        // Most of the work lies beyond the search's reach: so does what remains open.
+        if (cutExpansions_ * 2 >= all) {
+            outOfReach_.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    // A task the search overtook, or one larger than the search may visit, was too large for
+    // the lead the helper had: the next lies deeper. A task finished in a few thousand
+    // expansions was hardly worth setting up: the next may lie shallower, and so further
+    // ahead.
+    if (overtaken || cut) {
         ++depthLimit_;
     } else if (expansions < tuning::smallestHelperTask && depthLimit_ > 2) {
         --depthLimit_;
@@ -180,17 +200,18 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
     try {
         Frontier::Open task{};
         PointList prefix;
-        while (nextTask(task, prefix)) {
+        std::uint32_t nodesLeft = 0;
+        while (nextTask(task, prefix, nodesLeft)) {
             const std::uint64_t before = helper.search->expandedNodes();
-            helper.search->runTask(prefix, task.candidate, task.serial);
+            helper.search->runTask(prefix, task.candidate, task.serial, nodesLeft);
             {
                 const MutexLock lock(mutex_);
                 --busy_;
-                adjustDepthLimit(overtakenLocked(task.serial),
-                                 helper.search->expandedNodes() - before);
-                expansions_.fetch_add(helper.search->expandedNodes() - before,
-                                      std::memory_order_relaxed);
-                tasks_.fetch_add(1, std::memory_order_relaxed);
+                // A task the search overtook was wound down as at a node limit: only one it
+                // did not overtake was cut by the limit itself.
+                const bool overtaken = overtakenLocked(task.serial);
+                taskEnded(overtaken, !overtaken && helper.search->cutByNodeLimit(),
+                          helper.search->expandedNodes() - before);
             }
             changed_.notify_all();
         }
@@ -201,13 +222,22 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
 
 template <typename Counts>
 bool SearchAhead<Counts>::keepHelping() noexcept {
-    if (givenUp_) return false;
+    if (givenUp()) return false;
+    if (outOfReach_.load(std::memory_order_relaxed)) {
+        giveUp(GaveUp::outOfReach);
+        return false;
+    }
     // A search that waits for its helpers (tests) leaves its core idle on purpose.
     if (settings_.threads.waitForHelpers || !watch_.starved()) return true;
+    giveUp(GaveUp::noCore);
+    return false;
+}
+
+template <typename Counts>
+void SearchAhead<Counts>::giveUp(GaveUp why) noexcept {
     stop();
     table_.unshare();
-    givenUp_ = true;
-    return false;
+    gaveUp_ = why;
 }
 
 template <typename Counts>

@@ -22,13 +22,23 @@
 // but its subtree may lie beyond the node where a limit stops the search (hard inputs stop at
 // the largest node count), and then all its work is lost; the deepest is reached at once, and
 // is small. So a helper takes the nearest open subtree at or above a depth limit that follows
-// how tasks went: one level deeper after the search overtook a task, one level shallower after
-// a task that ended too soon to be worth its setting up.
+// how tasks went: one level deeper after the search overtook a task or the node limit cut one
+// (below), one level shallower after a task that ended too soon to be worth its setting up.
+//
+// A subtree with more nodes than the search may still visit is one the search never finishes:
+// it stops inside it or before it, and could not count the subtree's summary whole anyway. So
+// a helper's task stops once it has visited as many nodes as the search had left when the task
+// was taken. On the hardest inputs the subtrees at the helpers' depths hold more nodes than
+// the whole count allows, and every open level lies beyond where the search will stop: the
+// search spends its nodes deep below them. What the helpers finish inside such a task is
+// still met through repeats, but the work of a helper that moves on to other open levels goes
+// mostly to waste. So once most of the helpers' expansions lie in tasks cut that way, they
+// give up for good.
 //
 // Helpers start only once a search has lasted long enough to gain from them, with copies of
-// the distance table of their own; they end with the search, or before it, for good, once the
-// search's thread is found waiting for a core beside them (CoreShareWatch), as beside other
-// busy programs on a machine with no core to spare.
+// the distance table of their own; they end with the search, or before it, for good: beyond
+// the search's reach as above, or once the search's thread is found waiting for a core beside
+// them (CoreShareWatch), as beside other busy programs on a machine with no core to spare.
 #pragma once
 
 #include <atomic>
@@ -66,6 +76,8 @@ struct Frontier {
     };
     PointList points;
     std::vector<Open> open;
+    // The nodes the search may still visit before its node limit stops it.
+    std::uint32_t nodesLeft = 0;
 };
 
 template <typename Counts>
@@ -88,10 +100,13 @@ public:
     void start(const Counts& counts, const DistanceLedger<Counts>& ledger) noexcept;
     bool started() const noexcept { return !threads_.empty(); }
     // Called by the search, on its thread, now and then once the helpers run: false, with the
-    // helpers stopped for good, once its thread has gone without a core of its own for a
-    // while. After that nothing starts again.
+    // helpers stopped for good, once their work lies mostly beyond the search's node limit or
+    // its thread has gone without a core of its own for a while. After that nothing starts
+    // again.
     bool keepHelping() noexcept SPANFOLD_EXCLUDES(mutex_);
-    bool givenUp() const noexcept { return givenUp_; }
+    enum class GaveUp { no, outOfReach, noCore };
+    bool givenUp() const noexcept { return gaveUp_ != GaveUp::no; }
+    GaveUp whyGivenUp() const noexcept { return gaveUp_; }
 
     // The search's frontier as it stands; the search fills it and hands it over (publish).
     Frontier& draft() noexcept { return draft_; }
@@ -99,11 +114,11 @@ public:
     void publish() noexcept SPANFOLD_EXCLUDES(mutex_);
 
     // For a helper: true when the search has entered or passed the subtree of the open level
-    // `serial`, or the search is over.
+    // `serial`, or the search is over, or the helpers have given up.
     bool overtaken(std::uint64_t serial) const noexcept SPANFOLD_EXCLUDES(mutex_);
 
     // For tests: waits until helpers have finished every subtree the frontier last published
-    // leaves open.
+    // leaves open, or have given up.
     void waitForHelpers() noexcept SPANFOLD_EXCLUDES(mutex_);
 
     // The nodes the helpers expanded, and their tasks, so far.
@@ -123,17 +138,22 @@ private:
     // A helper's thread: takes tasks until the search is over.
     void work(Helper& helper) noexcept SPANFOLD_EXCLUDES(mutex_);
     // The next task for a helper: the open level the search reaches last that no helper has
-    // taken; false when the search is over.
-    bool nextTask(Frontier::Open& task, PointList& prefix) SPANFOLD_EXCLUDES(mutex_);
+    // taken, and the nodes the search had left; false when the search is over or the helpers
+    // have given up.
+    bool nextTask(Frontier::Open& task, PointList& prefix, std::uint32_t& nodesLeft)
+        SPANFOLD_EXCLUDES(mutex_);
     // overtaken, with the mutex held.
     bool overtakenLocked(std::uint64_t serial) const noexcept SPANFOLD_REQUIRES(mutex_);
     // Whether a helper has taken the open level `serial`; whether the frontier published
     // holds an open level that no helper has taken.
     bool takenLocked(std::uint64_t serial) const noexcept SPANFOLD_REQUIRES(mutex_);
     bool untakenLocked() const noexcept SPANFOLD_REQUIRES(mutex_);
-    // After a task: whether the search overtook it, and the expansions it took.
-    void adjustDepthLimit(bool overtaken, std::uint64_t expansions) noexcept
+    // After a task: whether the search overtook it, whether the node limit cut it, and the
+    // expansions it took.
+    void taskEnded(bool overtaken, bool cut, std::uint64_t expansions) noexcept
         SPANFOLD_REQUIRES(mutex_);
+    // Stops the helpers for good, with the table handed back to the search alone.
+    void giveUp(GaveUp why) noexcept SPANFOLD_EXCLUDES(mutex_);
 
     // Set before the threads start, read-only after.
     const unsigned helperCount_;
@@ -149,7 +169,7 @@ private:
     // thread keeps a core of its own beside the helpers.
     Frontier draft_;
     CoreShareWatch watch_;
-    bool givenUp_ = false;
+    GaveUp gaveUp_ = GaveUp::no;
 
     mutable Mutex mutex_;
     // Told whenever published_, busy_ or over_ change; waited on with mutex_ held.
@@ -165,6 +185,12 @@ private:
     // changed_, so that stop cannot set it and tell changed_ between the helper's check and its
     // wait, a wake-up the helper would miss.
     bool over_ SPANFOLD_GUARDED_BY(mutex_) = false;
+    // The helpers' expansions in tasks the node limit cut (taskEnded).
+    std::uint64_t cutExpansions_ SPANFOLD_GUARDED_BY(mutex_) = 0;
+    // Set under the lock once most of the helpers' work was cut by the node limit; read by
+    // the search's thread (keepHelping) without it. Once set, no task starts and every helper
+    // winds its task down, as if overtaken.
+    std::atomic<bool> outOfReach_{false};
     // Counted by the helpers, read by the search's thread at any time.
     std::atomic<std::uint64_t> expansions_{0};
     std::atomic<std::uint64_t> tasks_{0};

@@ -83,7 +83,8 @@ SolveResult runSearch(DistanceMultiset&& distances, SolutionSet& solutions, Rand
         result.helperExpansions = crew->expansions();
         result.helperTasks = crew->tasks();
         result.openSubtrees = crew->openOnAverage();
-        result.helpersGaveUp = crew->givenUp();
+        result.helpersGaveUp = crew->whyGivenUp() == SearchAhead<Counts>::GaveUp::noCore;
+        result.helpersOutOfReach = crew->whyGivenUp() == SearchAhead<Counts>::GaveUp::outOfReach;
     }
     result.expandedNodes = search.expandedNodes();
     result.cutByNodeLimit = search.cutByNodeLimit();

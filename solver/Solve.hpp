@@ -27,6 +27,8 @@ struct SolveResult {
     std::uint64_t helperTasks = 0;
     double openSubtrees = 0;     // left open on the search's path, on average, as helpers saw it
     bool helpersGaveUp = false;  // stopped for want of a core of the search's own
+    // Stopped once most of their work lay beyond the nodes the search may visit.
+    bool helpersOutOfReach = false;
 };
 
 // Runs the search on the distances, which it takes over: their memory becomes the search's

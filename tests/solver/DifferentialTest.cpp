@@ -292,6 +292,35 @@ TEST(Differential, HelpersTakeWorkOffTheSearch) {
     }
 }
 
+// Helpers whose tasks hold more nodes than the search may visit give up, and leave the
+// answer as it is: their work stays within what the search may visit, where helpers that went
+// on would spend several times that on subtrees the search never reaches. Without a limit, or
+// with one their tasks fit under, they help to the end.
+TEST(Differential, HelpersGiveUpBeyondTheNodeLimit) {
+    const DistanceMultiset distances = testing::distancesOf(testing::zhangPoints(6, 6));
+    const ThreadSettings crew{.count = 2,
+                              .processors = 2,
+                              .startAfter = 0,
+                              .stepsBetweenChecks = 1,
+                              .waitForHelpers = true};
+    const struct {
+        std::uint32_t maxnodes;
+        bool givesUp;
+    } rows[] = {{noLimit, false}, {200000, false}, {20000, true}, {3000, true}, {500, true}};
+    for (const auto& row : rows) {
+        const SearchLimits limit{noLimit, row.maxnodes};
+        const testing::Outcome expected = testing::runReference(distances, limit, false, 0);
+        const testing::Outcome actual =
+            testing::runProgram(distances, limit, false, 0, {everySubtree, {}, crew});
+        ASSERT_EQ(testing::firstDifference(expected, actual), "") << row.maxnodes;
+        EXPECT_EQ(actual.helpersOutOfReach, row.givesUp) << row.maxnodes;
+        EXPECT_FALSE(actual.helpersGaveUp) << row.maxnodes;
+        if (row.givesUp) {
+            EXPECT_LE(actual.helperExpansions, row.maxnodes);
+        }
+    }
+}
+
 // Clocks under which a tenth of a second passes at every look, while the search's thread never
 // runs, and other programs keep 64 cores busy: the search's helpers find it without a core of
 // its own, and stop a few looks after they start, and its shared lookups find no core to
@@ -405,14 +434,16 @@ TEST(Differential, HelpersStartedLateInEveryWay) {
                     ASSERT_EQ(testing::firstDifference(expected, actual), "")
                         << name << ", " << way.name << how << ", maxsols " << limit.maxsols
                         << ", maxnodes " << limit.maxnodes;
-                    // Whether they gave up: never while the search waits for them; without a
-                    // core, when the search outlasted the looks that tell (the smallest limit
-                    // does not). Racing on the machine's own clocks, they may give up or not,
-                    // as the machine's load goes.
+                    // Whether they gave up for want of a core: never while the search waits
+                    // for them; without a core, when the search outlasted the looks that tell
+                    // (the smallest limit does not), unless their tasks lay beyond the node
+                    // limit first. Racing on the machine's own clocks, they may give up or
+                    // not, as the machine's load goes.
                     if (helpers == Helpers::waited) {
                         EXPECT_FALSE(actual.helpersGaveUp) << name << ", " << way.name << how;
                     } else if (helpers == Helpers::starved && actual.expanded > 200) {
-                        EXPECT_TRUE(actual.helpersGaveUp) << name << ", " << way.name << how;
+                        EXPECT_TRUE(actual.helpersGaveUp || actual.helpersOutOfReach)
+                            << name << ", " << way.name << how;
                     }
                 }
             }

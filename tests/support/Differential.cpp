@@ -49,6 +49,8 @@ Outcome runProgram(const DistanceMultiset& distances, SearchLimits limits, bool 
         outcome.visited = result.visitedNodes;
         outcome.expanded = result.expandedNodes;
         outcome.helpersGaveUp = result.helpersGaveUp;
+        outcome.helpersOutOfReach = result.helpersOutOfReach;
+        outcome.helperExpansions = result.helperExpansions;
         outcome.cutByNodeLimit = result.cutByNodeLimit;
     } catch (const std::invalid_argument& e) {
         outcome.error = e.what();

@@ -20,10 +20,12 @@ struct Outcome {
     std::uint32_t visited = 0;
     std::uint32_t seedAfter = 0;
     bool cutByNodeLimit = false;
-    std::vector<PointSet> nodes;      // as listed, when a listener was attached
-    std::vector<PointSet> solutions;  // in the set's order, each with its leading 0
-    std::uint64_t expanded = 0;       // the program's only: nodes whose children it tried
-    bool helpersGaveUp = false;       // the program's only: helpers stopped before the end
+    std::vector<PointSet> nodes;         // as listed, when a listener was attached
+    std::vector<PointSet> solutions;     // in the set's order, each with its leading 0
+    std::uint64_t expanded = 0;          // the program's only: nodes whose children it tried
+    bool helpersGaveUp = false;          // the program's only: helpers stopped for want of a core
+    bool helpersOutOfReach = false;      // the program's only: helpers stopped beyond the limit
+    std::uint64_t helperExpansions = 0;  // the program's only
 };
 
 // How the program's search is run besides its limits and seed: the table of finished
