@@ -5,6 +5,13 @@
 // included), building the search's per-value table, and searching; with a SEED, the search
 // draws from that first state rather than from the clock, so that its work is the same from
 // run to run and two builds can be timed on the same search.
+//
+// SPANFOLD_BENCH_CORES=N plans the threads as on a machine with N processors, and tells the
+// helpers that the search's thread has a core of its own whatever share it gets: the threads
+// take turns on this machine's cores, each at about the same share, so the search and its
+// helpers do about the same work against each other as on N real cores, and the counts
+// (expansions of the search and of its helpers) tell what N cores would do. Times mean
+// nothing then.
 // Usage: read_problem_bench FILE [--solve [SEED]]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -83,9 +91,15 @@ int main(int argc, char** argv) {
         argc == 4 ? spanfold::RandomGenerator(static_cast<std::uint32_t>(std::stoul(argv[3])))
                   : spanfold::RandomGenerator::fromCounter();
     // As many threads as the program takes (SPANFOLD_THREADS, or the processors).
-    const unsigned threads = spanfold::threadCountFromEnvironment().count;
+    spanfold::ThreadSettings crew{.count = spanfold::threadCountFromEnvironment().count};
+    if (const char* cores = std::getenv("SPANFOLD_BENCH_CORES")) {
+        crew.processors = static_cast<unsigned>(std::strtoul(cores, nullptr, 10));
+        crew.count = crew.processors;
+        crew.threadClock = crew.wallClock;
+    }
+    const unsigned threads = crew.count;
     const spanfold::SolveResult result =
-        spanfold::solve(std::move(distances), solutions, random, {.threads = {.count = threads}});
+        spanfold::solve(std::move(distances), solutions, random, {.threads = crew});
     std::printf("table          %.6f s\n", static_cast<double>(result.tableMicros) / 1e6);
     std::printf("search         %.6f s\n",
                 static_cast<double>(result.elapsedMicros - result.tableMicros) / 1e6);
