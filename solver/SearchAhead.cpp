@@ -35,6 +35,9 @@ struct SearchAhead<Counts>::Helper {
     RandomGenerator random;  // orders the helper's own trials, which change no summary
     SolutionSet solutions;   // stays empty: a helper counts complete nodes, and stores none
     std::unique_ptr<Search<Counts>> search;
+    // The helper's expansions, and those in tasks the node limit cut.
+    std::uint64_t expansions = 0;
+    std::uint64_t cutExpansions = 0;
 };
 
 template <typename Counts>
@@ -57,17 +60,23 @@ void SearchAhead<Counts>::start(const Counts& counts,
     if (started() || givenUp() || helperCount_ == 0) return;
     table_.share();
     if (!table_.shared()) return;
+    // No memory or no thread for more: those that started help; the search goes on.
     try {
         for (unsigned i = 0; i < helperCount_; ++i) {
             helpers_.push_back(
                 std::make_unique<Helper>(counts, ledger, pointCount_, settings_, table_, *this));
         }
+    } catch (...) {
+    }
+    // Under the lock, so that no helper gives up before they are all counted.
+    const MutexLock lock(mutex_);
+    try {
         for (auto& helper : helpers_) {
             threads_.emplace_back([this, &helper] { work(*helper); });
         }
     } catch (...) {
-        // No memory or no thread for more: those that started help; the search goes on.
     }
+    helpersLeft_ = static_cast<unsigned>(threads_.size());
 }
 
 namespace {
@@ -110,8 +119,7 @@ bool SearchAhead<Counts>::overtaken(std::uint64_t serial) const noexcept {
 
 template <typename Counts>
 bool SearchAhead<Counts>::overtakenLocked(std::uint64_t serial) const noexcept {
-    return over_ || outOfReach_.load(std::memory_order_relaxed) ||
-           findOpen(published_.open, serial) == published_.open.end();
+    return over_ || findOpen(published_.open, serial) == published_.open.end();
 }
 
 template <typename Counts>
@@ -142,7 +150,7 @@ template <typename Counts>
 bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix,
                                    std::uint32_t& nodesLeft) {
     MutexLock lock(mutex_);
-    while (!over_ && !outOfReach_.load(std::memory_order_relaxed)) {
+    while (!over_) {
         // The open levels stand shallowest first; the search reaches them deepest first. Of
         // those no helper has, the deepest within the depth limit is the nearest that may be
         // large enough; when all lie deeper, the shallowest.
@@ -172,16 +180,16 @@ bool SearchAhead<Counts>::nextTask(Frontier::Open& task, PointList& prefix,
 }
 
 template <typename Counts>
-void SearchAhead<Counts>::taskEnded(bool overtaken, bool cut, std::uint64_t expansions) noexcept {
-    const std::uint64_t all =
-        expansions_.fetch_add(expansions, std::memory_order_relaxed) + expansions;
+bool SearchAhead<Counts>::taskEnded(Helper& helper, bool overtaken, bool cut,
+                                    std::uint64_t expansions) noexcept {
+    expansions_.fetch_add(expansions, std::memory_order_relaxed);
     tasks_.fetch_add(1, std::memory_order_relaxed);
+    helper.expansions += expansions;
     if (cut) {
-        cutExpansions_ += expansions;
-        // Most of the work lies beyond the search's reach: so does what remains open.
-        if (cutExpansions_ * 2 >= all) {
-            outOfReach_.store(true, std::memory_order_relaxed);
-            return;
+        helper.cutExpansions += expansions;
+        if (helper.cutExpansions * 2 >= helper.expansions) {
+            if (--helpersLeft_ == 0) outOfReach_.store(true, std::memory_order_relaxed);
+            return true;
         }
     }
     // A task the search overtook, or one larger than the search may visit, was too large for
@@ -193,6 +201,7 @@ void SearchAhead<Counts>::taskEnded(bool overtaken, bool cut, std::uint64_t expa
     } else if (expansions < tuning::smallestHelperTask && depthLimit_ > 2) {
         --depthLimit_;
     }
+    return false;
 }
 
 template <typename Counts>
@@ -204,16 +213,19 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
         while (nextTask(task, prefix, nodesLeft)) {
             const std::uint64_t before = helper.search->expandedNodes();
             helper.search->runTask(prefix, task.candidate, task.serial, nodesLeft);
+            bool givesUp = false;
             {
                 const MutexLock lock(mutex_);
                 --busy_;
                 // A task the search overtook was wound down as at a node limit: only one it
                 // did not overtake was cut by the limit itself.
                 const bool overtaken = overtakenLocked(task.serial);
-                taskEnded(overtaken, !overtaken && helper.search->cutByNodeLimit(),
-                          helper.search->expandedNodes() - before);
+                givesUp =
+                    taskEnded(helper, overtaken, !overtaken && helper.search->cutByNodeLimit(),
+                              helper.search->expandedNodes() - before);
             }
             changed_.notify_all();
+            if (givesUp) return;
         }
     } catch (...) {
         // A helper that runs out of memory stops helping; the search does its work itself.

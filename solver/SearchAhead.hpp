@@ -28,12 +28,12 @@
 // A subtree with more nodes than the search may still visit is one the search never finishes:
 // it stops inside it or before it, and could not count the subtree's summary whole anyway. So
 // a helper's task stops once it has visited as many nodes as the search had left when the task
-// was taken. On the hardest inputs the subtrees at the helpers' depths hold more nodes than
-// the whole count allows, and every open level lies beyond where the search will stop: the
-// search spends its nodes deep below them. What the helpers finish inside such a task is
-// still met through repeats, but the work of a helper that moves on to other open levels goes
-// mostly to waste. So once most of the helpers' expansions lie in tasks cut that way, they
-// give up for good.
+// was taken. On the hardest inputs the subtrees at the helpers' first depths hold more nodes
+// than the whole count allows: the search spends its nodes deep below them and never reaches
+// them. What a helper finished inside such a task is still met through repeats, but a helper
+// that goes on taking such tasks works mostly for nothing. So a helper whose expansions lie
+// mostly in tasks cut that way gives up for good, while helpers with tasks the search reaches
+// go on; once every helper has given up, the search goes on alone.
 //
 // Helpers start only once a search has lasted long enough to gain from them, with copies of
 // the distance table of their own; they end with the search, or before it, for good: beyond
@@ -100,8 +100,8 @@ public:
     void start(const Counts& counts, const DistanceLedger<Counts>& ledger) noexcept;
     bool started() const noexcept { return !threads_.empty(); }
     // Called by the search, on its thread, now and then once the helpers run: false, with the
-    // helpers stopped for good, once their work lies mostly beyond the search's node limit or
-    // its thread has gone without a core of its own for a while. After that nothing starts
+    // helpers stopped for good, once each has given up on work beyond the search's node limit
+    // or its thread has gone without a core of its own for a while. After that nothing starts
     // again.
     bool keepHelping() noexcept SPANFOLD_EXCLUDES(mutex_);
     enum class GaveUp { no, outOfReach, noCore };
@@ -135,7 +135,7 @@ public:
 
 private:
     struct Helper;
-    // A helper's thread: takes tasks until the search is over.
+    // A helper's thread: takes tasks until the search is over or the helper gives up.
     void work(Helper& helper) noexcept SPANFOLD_EXCLUDES(mutex_);
     // The next task for a helper: the open level the search reaches last that no helper has
     // taken, and the nodes the search had left; false when the search is over or the helpers
@@ -148,9 +148,9 @@ private:
     // holds an open level that no helper has taken.
     bool takenLocked(std::uint64_t serial) const noexcept SPANFOLD_REQUIRES(mutex_);
     bool untakenLocked() const noexcept SPANFOLD_REQUIRES(mutex_);
-    // After a task: whether the search overtook it, whether the node limit cut it, and the
-    // expansions it took.
-    void taskEnded(bool overtaken, bool cut, std::uint64_t expansions) noexcept
+    // After a task of `helper`'s: whether the search overtook it, whether the node limit cut
+    // it, and the expansions it took. True when the helper gives up.
+    bool taskEnded(Helper& helper, bool overtaken, bool cut, std::uint64_t expansions) noexcept
         SPANFOLD_REQUIRES(mutex_);
     // Stops the helpers for good, with the table handed back to the search alone.
     void giveUp(GaveUp why) noexcept SPANFOLD_EXCLUDES(mutex_);
@@ -185,11 +185,10 @@ private:
     // changed_, so that stop cannot set it and tell changed_ between the helper's check and its
     // wait, a wake-up the helper would miss.
     bool over_ SPANFOLD_GUARDED_BY(mutex_) = false;
-    // The helpers' expansions in tasks the node limit cut (taskEnded).
-    std::uint64_t cutExpansions_ SPANFOLD_GUARDED_BY(mutex_) = 0;
-    // Set under the lock once most of the helpers' work was cut by the node limit; read by
-    // the search's thread (keepHelping) without it. Once set, no task starts and every helper
-    // winds its task down, as if overtaken.
+    // The helpers whose threads started and have not given up.
+    unsigned helpersLeft_ SPANFOLD_GUARDED_BY(mutex_) = 0;
+    // Set under the lock once every helper has given up (taskEnded); read by the search's
+    // thread (keepHelping, waitForHelpers) to hand the table back.
     std::atomic<bool> outOfReach_{false};
     // Counted by the helpers, read by the search's thread at any time.
     std::atomic<std::uint64_t> expansions_{0};

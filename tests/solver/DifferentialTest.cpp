@@ -293,16 +293,13 @@ TEST(Differential, HelpersTakeWorkOffTheSearch) {
 }
 
 // Helpers whose tasks hold more nodes than the search may visit give up, and leave the
-// answer as it is: their work stays within what the search may visit, where helpers that went
-// on would spend several times that on subtrees the search never reaches. Without a limit, or
-// with one their tasks fit under, they help to the end.
+// answer as it is: a lone helper's work stays within what the search may visit, where one that
+// went on would spend several times that on subtrees the search never reaches. Without a
+// limit, or with one their tasks fit under, they help to the end. With more helpers, those
+// cut give up and the rest go on: which ones are cut depends on which tasks each took first,
+// so only the answer is checked there.
 TEST(Differential, HelpersGiveUpBeyondTheNodeLimit) {
     const DistanceMultiset distances = testing::distancesOf(testing::zhangPoints(6, 6));
-    const ThreadSettings crew{.count = 2,
-                              .processors = 2,
-                              .startAfter = 0,
-                              .stepsBetweenChecks = 1,
-                              .waitForHelpers = true};
     const struct {
         std::uint32_t maxnodes;
         bool givesUp;
@@ -310,13 +307,23 @@ TEST(Differential, HelpersGiveUpBeyondTheNodeLimit) {
     for (const auto& row : rows) {
         const SearchLimits limit{noLimit, row.maxnodes};
         const testing::Outcome expected = testing::runReference(distances, limit, false, 0);
-        const testing::Outcome actual =
-            testing::runProgram(distances, limit, false, 0, {everySubtree, {}, crew});
-        ASSERT_EQ(testing::firstDifference(expected, actual), "") << row.maxnodes;
-        EXPECT_EQ(actual.helpersOutOfReach, row.givesUp) << row.maxnodes;
-        EXPECT_FALSE(actual.helpersGaveUp) << row.maxnodes;
-        if (row.givesUp) {
-            EXPECT_LE(actual.helperExpansions, row.maxnodes);
+        for (const unsigned threads : {2u, 4u, 8u}) {
+            const ThreadSettings crew{.count = threads,
+                                      .processors = threads,
+                                      .startAfter = 0,
+                                      .stepsBetweenChecks = 1,
+                                      .waitForHelpers = true};
+            const testing::Outcome actual =
+                testing::runProgram(distances, limit, false, 0, {everySubtree, {}, crew});
+            ASSERT_EQ(testing::firstDifference(expected, actual), "")
+                << row.maxnodes << ", " << threads << " threads";
+            EXPECT_FALSE(actual.helpersGaveUp) << row.maxnodes << ", " << threads << " threads";
+            if (threads == 2) {
+                EXPECT_EQ(actual.helpersOutOfReach, row.givesUp) << row.maxnodes;
+                if (row.givesUp) {
+                    EXPECT_LE(actual.helperExpansions, row.maxnodes);
+                }
+            }
         }
     }
 }
