@@ -93,7 +93,14 @@ int main(int argc, char** argv) {
     // As many threads as the program takes (SPANFOLD_THREADS, or the processors).
     spanfold::ThreadSettings crew{.count = spanfold::threadCountFromEnvironment().count};
     if (const char* cores = std::getenv("SPANFOLD_BENCH_CORES")) {
-        crew.processors = static_cast<unsigned>(std::strtoul(cores, nullptr, 10));
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(cores, &end, 10);
+        if (end == cores || *end != '\0' || n < 1 || n > 1024) {
+            std::cerr << "SPANFOLD_BENCH_CORES must be a count from 1 to 1024, not '" << cores
+                      << "'\n";
+            return 2;
+        }
+        crew.processors = static_cast<unsigned>(n);
         crew.count = crew.processors;
         crew.threadClock = crew.wallClock;
     }
