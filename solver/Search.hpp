@@ -110,14 +110,17 @@ private:
     bool limitReached() const noexcept { return limits_.reached(solutions_.size(), visitedNodes_); }
     // Tells whoever follows the search how far it is; stops it when asked to, by lowering the
     // node limit to the nodes visited, so that it winds down as at a node limit.
-    void reportProgress();
+    [[gnu::cold]] void reportProgress();
     // Winds the search down at once, as at a node limit of the nodes visited.
     void windDown() noexcept { limits_.maxnodes = visitedNodes_; }
     // What the search does every so many steps: reports its progress, starts its helpers and
     // tells them its frontier; a helper gives its task up once the search has overtaken it.
-    void everySoOften();
+    // These three run once in thousands of steps: marked cold, they go with the program's rare
+    // paths, out of the way of the walk's own code, which then keeps its place whatever they
+    // grow to.
+    [[gnu::cold]] void everySoOften();
     // Fills the crew's draft with the points and the open levels below the top one.
-    void publishFrontier();
+    [[gnu::cold]] void publishFrontier();
     // Walks the tree from the top level until no level is left.
     void walk();
     // Checks p against every placed point, taking the distances; on success appends p,
