@@ -49,15 +49,8 @@ if [ ${#instances[@]} -eq 0 ]; then
              zhang-union:12:24@1)
 fi
 
-fileOf() {
-  local words=${1%@*}
-  local file=$work/${words//:/-}.txt
-  if [ ! -s "$file" ]; then
-    IFS=: read -r -a parts <<<"$words"
-    "$generate" "${parts[@]}" >"$file"
-  fi
-  printf '%s' "$file"
-}
+# shellcheck source=bench/instance_file.sh
+source "$here/instance_file.sh"
 
 # The search's expansions and the helpers', on one line, of a run planned for N processors.
 expansionsOf() {

@@ -74,16 +74,8 @@ if [ ${#instances[@]} -eq 0 ]; then
   if [ "${SPANFOLD_BENCH_LARGE:-0}" = 1 ]; then instances+=(random:20000:4000000000:1@1); fi
 fi
 
-# The file of an instance, made once.
-fileOf() {
-  local words=${1%@*}
-  local file=$work/${words//:/-}.txt
-  if [ ! -s "$file" ]; then
-    IFS=: read -r -a parts <<<"$words"
-    "$generate" "${parts[@]}" >"$file"
-  fi
-  printf '%s' "$file"
-}
+# shellcheck source=bench/instance_file.sh
+source "$here/instance_file.sh"
 
 # Wall seconds and peak resident kilobytes of one run, on one line: threads (empty: all the
 # processors), file, seed.
