@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
                 "               stopped early: their subtrees lay beyond the node "
                 "limit\n");
         }
+        if (result.helpersOutOfMemory) {
+            std::printf("               stopped early: out of memory\n");
+        }
     }
     std::printf("peak resident  %.1f MB\n", peakResidentMegabytes());
     return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <new>
 #include <vector>
 
 #include "solver/DistanceCounts.hpp"
@@ -141,7 +142,7 @@ void SearchAhead<Counts>::waitForHelpers() noexcept {
     MutexLock lock(mutex_);
     // Helpers that could not start leave the open levels to the search; helpers that gave up
     // leave them all.
-    while (!outOfReach_.load(std::memory_order_relaxed) && (busy_ != 0 || untakenLocked())) {
+    while (!noneLeft_.load(std::memory_order_relaxed) && (busy_ != 0 || untakenLocked())) {
         changed_.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
@@ -188,7 +189,7 @@ bool SearchAhead<Counts>::taskEnded(Helper& helper, bool overtaken, bool cut,
     if (cut) {
         helper.cutExpansions += expansions;
         if (helper.cutExpansions * 2 >= helper.expansions) {
-            if (--helpersLeft_ == 0) outOfReach_.store(true, std::memory_order_relaxed);
+            helperLeft();
             return true;
         }
     }
@@ -205,18 +206,29 @@ bool SearchAhead<Counts>::taskEnded(Helper& helper, bool overtaken, bool cut,
 }
 
 template <typename Counts>
+void SearchAhead<Counts>::helperLeft() noexcept {
+    if (--helpersLeft_ == 0) noneLeft_.store(true, std::memory_order_relaxed);
+}
+
+template <typename Counts>
 void SearchAhead<Counts>::work(Helper& helper) noexcept {
+    bool busy = false;  // with a task taken, counted in busy_
     try {
         Frontier::Open task{};
         PointList prefix;
         std::uint32_t nodesLeft = 0;
+        std::uint32_t tasks = 0;
+        const std::uint32_t failAt = settings_.threads.helperTaskOutOfMemory;
         while (nextTask(task, prefix, nodesLeft)) {
+            busy = true;
+            if (++tasks == failAt) throw std::bad_alloc();
             const std::uint64_t before = helper.search->expandedNodes();
             helper.search->runTask(prefix, task.candidate, task.serial, nodesLeft);
             bool givesUp = false;
             {
                 const MutexLock lock(mutex_);
                 --busy_;
+                busy = false;
                 // A task the search overtook was wound down as at a node limit: only one it
                 // did not overtake was cut by the limit itself.
                 const bool overtaken = overtakenLocked(task.serial);
@@ -228,15 +240,26 @@ void SearchAhead<Counts>::work(Helper& helper) noexcept {
             if (givesUp) return;
         }
     } catch (...) {
-        // A helper that runs out of memory stops helping; the search does its work itself.
+        // A helper that runs out of memory stops helping; the search does its task itself,
+        // as it does when no helper is left.
+        const MutexLock lock(mutex_);
+        if (busy) --busy_;
+        outOfMemory_ = true;
+        helperLeft();
+        changed_.notify_all();
     }
 }
 
 template <typename Counts>
 bool SearchAhead<Counts>::keepHelping() noexcept {
     if (givenUp()) return false;
-    if (outOfReach_.load(std::memory_order_relaxed)) {
-        giveUp(GaveUp::outOfReach);
+    if (noneLeft_.load(std::memory_order_relaxed)) {
+        bool outOfMemory = false;
+        {
+            const MutexLock lock(mutex_);
+            outOfMemory = outOfMemory_;
+        }
+        giveUp(outOfMemory ? GaveUp::noMemory : GaveUp::outOfReach);
         return false;
     }
     // A search that waits for its helpers (tests) leaves its core idle on purpose.

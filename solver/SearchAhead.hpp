@@ -100,11 +100,13 @@ public:
     void start(const Counts& counts, const DistanceLedger<Counts>& ledger) noexcept;
     bool started() const noexcept { return !threads_.empty(); }
     // Called by the search, on its thread, now and then once the helpers run: false, with the
-    // helpers stopped for good, once each has given up on work beyond the search's node limit
-    // or its thread has gone without a core of its own for a while. After that nothing starts
-    // again.
+    // helpers stopped for good, once none is left (each gave up on work beyond the search's
+    // node limit or ran out of memory) or its thread has gone without a core of its own for a
+    // while. After that nothing starts again.
     bool keepHelping() noexcept SPANFOLD_EXCLUDES(mutex_);
-    enum class GaveUp { no, outOfReach, noCore };
+    // Why the helpers stopped: all of them beyond the node limit, some for want of memory and
+    // the rest beyond the limit, or the search's thread without a core.
+    enum class GaveUp { no, outOfReach, noMemory, noCore };
     bool givenUp() const noexcept { return gaveUp_ != GaveUp::no; }
     GaveUp whyGivenUp() const noexcept { return gaveUp_; }
 
@@ -152,6 +154,8 @@ private:
     // it, and the expansions it took. True when the helper gives up.
     bool taskEnded(Helper& helper, bool overtaken, bool cut, std::uint64_t expansions) noexcept
         SPANFOLD_REQUIRES(mutex_);
+    // Counts a helper out, one that gave up or ran out of memory.
+    void helperLeft() noexcept SPANFOLD_REQUIRES(mutex_);
     // Stops the helpers for good, with the table handed back to the search alone.
     void giveUp(GaveUp why) noexcept SPANFOLD_EXCLUDES(mutex_);
 
@@ -185,11 +189,13 @@ private:
     // changed_, so that stop cannot set it and tell changed_ between the helper's check and its
     // wait, a wake-up the helper would miss.
     bool over_ SPANFOLD_GUARDED_BY(mutex_) = false;
-    // The helpers whose threads started and have not given up.
+    // The helpers whose threads started and have not left, and whether one left for want of
+    // memory.
     unsigned helpersLeft_ SPANFOLD_GUARDED_BY(mutex_) = 0;
-    // Set under the lock once every helper has given up (taskEnded); read by the search's
-    // thread (keepHelping, waitForHelpers) to hand the table back.
-    std::atomic<bool> outOfReach_{false};
+    bool outOfMemory_ SPANFOLD_GUARDED_BY(mutex_) = false;
+    // Set under the lock once every helper has left (helperLeft); read by the search's thread
+    // (keepHelping, waitForHelpers) to hand the table back.
+    std::atomic<bool> noneLeft_{false};
     // Counted by the helpers, read by the search's thread at any time.
     std::atomic<std::uint64_t> expansions_{0};
     std::atomic<std::uint64_t> tasks_{0};

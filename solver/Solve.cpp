@@ -85,6 +85,7 @@ SolveResult runSearch(DistanceMultiset&& distances, SolutionSet& solutions, Rand
         result.openSubtrees = crew->openOnAverage();
         result.helpersGaveUp = crew->whyGivenUp() == SearchAhead<Counts>::GaveUp::noCore;
         result.helpersOutOfReach = crew->whyGivenUp() == SearchAhead<Counts>::GaveUp::outOfReach;
+        result.helpersOutOfMemory = crew->whyGivenUp() == SearchAhead<Counts>::GaveUp::noMemory;
     }
     result.expandedNodes = search.expandedNodes();
     result.cutByNodeLimit = search.cutByNodeLimit();

@@ -29,6 +29,8 @@ struct SolveResult {
     bool helpersGaveUp = false;  // stopped for want of a core of the search's own
     // Stopped once most of their work lay beyond the nodes the search may visit.
     bool helpersOutOfReach = false;
+    // The helpers stopped once none was left, one or more of them for want of memory.
+    bool helpersOutOfMemory = false;
 };
 
 // Runs the search on the distances, which it takes over: their memory becomes the search's

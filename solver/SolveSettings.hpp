@@ -46,6 +46,9 @@ struct ThreadSettings {
     // among threads, which the plan otherwise never does (their copies of the table are large,
     // and such searches go nearly straight down).
     bool helpersOnLargeTables = false;
+    // For tests: each helper runs out of memory as it starts its task of this number, counted
+    // from 1 (0: never), as one may on any task.
+    std::uint32_t helperTaskOutOfMemory = 0;
     // The clocks that tell whether the search's thread has a core of its own beside its
     // helpers (CoreShareWatch); tests give clocks of their own.
     NanosecondClock wallClock = steadyNanoseconds;

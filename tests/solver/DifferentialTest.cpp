@@ -292,6 +292,38 @@ TEST(Differential, HelpersTakeWorkOffTheSearch) {
     }
 }
 
+// Helpers that run out of memory on a task leave it to the search, which gives the same answer;
+// once none is left, the search stops waiting for them and goes on alone. Each helper fails as
+// it starts its first, second or fifth task: with two threads the lone helper's failure ends
+// the crew; with four, the others may have left first, beyond the node limit.
+TEST(Differential, HelpersOutOfMemoryLeaveTheirTasksToTheSearch) {
+    const DistanceMultiset distances = testing::distancesOf(testing::zhangPoints(6, 6));
+    for (const std::uint32_t maxnodes : {noLimit, 3000u}) {
+        const SearchLimits limit{noLimit, maxnodes};
+        const testing::Outcome expected = testing::runReference(distances, limit, false, 0);
+        for (const std::uint32_t task : {1u, 2u, 5u}) {
+            for (const unsigned threads : {2u, 4u}) {
+                const ThreadSettings crew{.count = threads,
+                                          .processors = threads,
+                                          .startAfter = 0,
+                                          .stepsBetweenChecks = 1,
+                                          .waitForHelpers = true,
+                                          .helperTaskOutOfMemory = task};
+                const testing::Outcome actual =
+                    testing::runProgram(distances, limit, false, 0, {everySubtree, {}, crew});
+                const std::string row = std::to_string(maxnodes) + ", " + "task " +
+                                        std::to_string(task) + ", " + std::to_string(threads) +
+                                        " threads";
+                ASSERT_EQ(testing::firstDifference(expected, actual), "") << row;
+                if (threads == 2 && (task == 1 || maxnodes == noLimit)) {
+                    EXPECT_TRUE(actual.helpersOutOfMemory) << row;
+                }
+                EXPECT_FALSE(actual.helpersOutOfReach && actual.helpersOutOfMemory) << row;
+            }
+        }
+    }
+}
+
 // Helpers whose tasks hold more nodes than the search may visit give up, and leave the
 // answer as it is: a lone helper's work stays within what the search may visit, where one that
 // went on would spend several times that on subtrees the search never reaches. Without a

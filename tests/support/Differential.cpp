@@ -50,6 +50,7 @@ Outcome runProgram(const DistanceMultiset& distances, SearchLimits limits, bool 
         outcome.expanded = result.expandedNodes;
         outcome.helpersGaveUp = result.helpersGaveUp;
         outcome.helpersOutOfReach = result.helpersOutOfReach;
+        outcome.helpersOutOfMemory = result.helpersOutOfMemory;
         outcome.helperExpansions = result.helperExpansions;
         outcome.cutByNodeLimit = result.cutByNodeLimit;
     } catch (const std::invalid_argument& e) {

@@ -25,6 +25,7 @@ struct Outcome {
     std::uint64_t expanded = 0;          // the program's only: nodes whose children it tried
     bool helpersGaveUp = false;          // the program's only: helpers stopped for want of a core
     bool helpersOutOfReach = false;      // the program's only: helpers stopped beyond the limit
+    bool helpersOutOfMemory = false;     // the program's only: helpers left, some out of memory
     std::uint64_t helperExpansions = 0;  // the program's only
 };
 
