@@ -31,100 +31,29 @@
 #include "spanfold/spanfold.hpp"
 #include "support/InstanceGenerator.hpp"
 #include "support/MeasuredMatching.hpp"
+#include "support/MeasuredModel.hpp"
 
 namespace spanfold {
 namespace {
 
-using Points = std::vector<std::uint64_t>;
+using testing::Points;
 
 constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 
 using testing::Bound;
+using testing::fittingSets;
 using testing::gap;
+using testing::joined;
 using testing::Matching;
-
-Points pairDistances(const Points& points) {
-    Points out;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        for (std::size_t j = i + 1; j < points.size(); ++j)
-            out.push_back(gap(points[i], points[j]));
-    }
-    return out;
-}
+using testing::mirror;
+using testing::pairDistances;
+using testing::spread;
+using testing::text;
 
 // The smallest D for which the set's distances match the values one to one, each within
 // min(D, b(value)); nothing when they do not match at all.
 std::optional<std::uint64_t> deviation(const Points& points, const Points& values, Bound bound) {
     return testing::matchedDeviation(pairDistances(points), values, bound);
-}
-
-// Places the inner points above chosen.back() and below the width, each new point's
-// distances matched as it comes; a set whose distances cannot all be matched is not grown.
-void growFits(const Matching& matching, std::uint64_t width, std::size_t n, Points& chosen,
-              std::vector<Points>& fits) {
-    const std::size_t toPlace = n - 1 - chosen.size();
-    if (toPlace == 0) {
-        fits.push_back(chosen);
-        fits.back().push_back(width);
-        return;
-    }
-    for (std::uint64_t x = chosen.back() + 1; x + toPlace <= width; ++x) {
-        Matching grown = matching;
-        bool ok = grown.add(width - x);
-        for (std::size_t i = 0; ok && i < chosen.size(); ++i) ok = grown.add(x - chosen[i]);
-        if (!ok) continue;
-        chosen.push_back(x);
-        growFits(grown, width, n, chosen, fits);
-        chosen.pop_back();
-    }
-}
-
-std::size_t pointCount(std::size_t values) {
-    std::size_t n = 1;
-    while (n * (n - 1) / 2 < values) ++n;
-    return n;
-}
-
-// Every set from 0 whose distances fit the values, ascending. Its width is the largest
-// distance, matched with some value d <= max, so at most max + b(max); the largest value is
-// matched with a distance of at least max - b(max), so the width is no less.
-std::vector<Points> fittingSets(const Points& unsorted, Bound bound) {
-    Points values = unsorted;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = pointCount(values.size());
-    if (n == 1) return {{0}};
-    const std::uint64_t top = values.back();
-    const std::uint64_t lowest = std::max<std::uint64_t>(top - bound.of(top), n - 1);
-    std::vector<Points> fits;
-    for (std::uint64_t width = lowest; width <= top + bound.of(top); ++width) {
-        Matching matching(values, bound, unlimited);
-        if (!matching.add(width)) continue;
-        Points chosen{0};
-        growFits(matching, width, n, chosen, fits);
-    }
-    std::sort(fits.begin(), fits.end());
-    return fits;
-}
-
-Points mirror(const Points& points) {
-    Points out;
-    for (auto p = points.rbegin(); p != points.rend(); ++p) out.push_back(points.back() - *p);
-    return out;
-}
-
-// The largest difference at any point of two sets of the same size.
-std::uint64_t spread(const Points& a, const Points& b) {
-    std::uint64_t most = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, gap(a[i], b[i]));
-    return most;
-}
-
-std::string text(const Points& points) {
-    std::ostringstream out;
-    out << "{";
-    for (std::size_t i = 0; i < points.size(); ++i) out << (i ? ", " : "") << points[i];
-    out << "}";
-    return out.str();
 }
 
 std::string describe(const Points& values, Bound bound) {
@@ -139,62 +68,6 @@ Options boundOptions(Bound bound, std::uint32_t seed) {
             .threads = 1,
             .tolerance = bound.tolerance,
             .relativeTolerance = bound.relative};
-}
-
-// What a whole search of `values` must report, against the fitting sets the brute force
-// found: the faults found, none when the result is right.
-std::vector<std::string> faults(const Points& values, Bound bound, const Result& result,
-                                const std::vector<Points>& fits) {
-    std::vector<std::string> found;
-    const auto fault = [&](const std::string& what) { found.push_back(what); };
-    const std::size_t n = pointCount(values.size());
-    const std::uint64_t largest =
-        values.empty() ? 0 : bound.of(*std::max_element(values.begin(), values.end()));
-    if (result.stoppedBy != StopReason::none) fault("the search was stopped");
-    if (result.deviations.size() != result.solutions.size()) {
-        fault("deviations for " + std::to_string(result.deviations.size()) + " of " +
-              std::to_string(result.solutions.size()) + " solutions");
-    }
-    if (!std::is_sorted(result.solutions.begin(), result.solutions.end())) {
-        fault("solutions not in ascending order");
-    }
-    for (std::size_t i = 0; i < result.solutions.size(); ++i) {
-        const Points& s = result.solutions[i];
-        if (s.size() != n || s.front() != 0 ||
-            std::adjacent_find(s.begin(), s.end(), [](auto a, auto b) { return a >= b; }) !=
-                s.end()) {
-            fault("not n ascending points from 0: " + text(s));
-            continue;
-        }
-        const std::optional<std::uint64_t> d = deviation(s, values, bound);
-        if (!d) {
-            fault("reported set does not fit: " + text(s));
-        } else if (i < result.deviations.size() && result.deviations[i] != *d) {
-            fault("deviation of " + text(s) + " is " + std::to_string(*d) + ", reported " +
-                  std::to_string(result.deviations[i]));
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            const Points& other = result.solutions[j];
-            if (other.size() == s.size() && spread(s, other) <= largest) {
-                fault("near-copies reported: " + text(other) + " and " + text(s));
-            }
-        }
-    }
-    for (const Points& fit : fits) {
-        const bool covered =
-            std::any_of(result.solutions.begin(), result.solutions.end(), [&](const Points& s) {
-                return s.size() == fit.size() &&
-                       (spread(s, fit) <= 3 * largest || spread(s, mirror(fit)) <= 3 * largest);
-            });
-        if (!covered) fault("fitting set not covered: " + text(fit));
-    }
-    return found;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += "\n  " + line;
-    return out;
 }
 
 // ---- The arbiters themselves --------------------------------------------------------------
@@ -311,7 +184,7 @@ TEST(MeasuredDistances, HandCheckedProblems) {
             EXPECT_EQ(result.deviations, Points(c.solutions->size(), 0));
         }
         const std::vector<std::string> found =
-            faults(c.values, c.bound, result, fittingSets(c.values, c.bound));
+            testing::lineFaults(c.values, c.bound, result, fittingSets(c.values, c.bound));
         EXPECT_TRUE(found.empty()) << describe(c.values, c.bound) << joined(found);
     }
 }
@@ -429,7 +302,7 @@ TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
             for (const auto& [way, solved] : ways) {
                 std::vector<std::string> found;
                 try {
-                    found = faults(values, bound, solved(), fits);
+                    found = testing::lineFaults(values, bound, solved(), fits);
                 } catch (const std::exception& e) {
                     found.push_back(std::string("threw: ") + e.what());
                 }
@@ -633,7 +506,7 @@ TEST(MeasuredDistances, BoundsThatCannotBeAreRefused) {
             EXPECT_FALSE(c.refused) << "accepted";
             if (!c.refused) {
                 const std::vector<std::string> found =
-                    faults(c.values, c.bound, result, fittingSets(c.values, c.bound));
+                    testing::lineFaults(c.values, c.bound, result, fittingSets(c.values, c.bound));
                 EXPECT_TRUE(found.empty()) << joined(found);
             }
         } catch (const InvalidOption& e) {

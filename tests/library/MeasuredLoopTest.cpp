@@ -21,164 +21,22 @@
 #include "spanfold/spanfold.hpp"
 #include "support/LoopSets.hpp"
 #include "support/MeasuredMatching.hpp"
+#include "support/MeasuredModel.hpp"
 #include "support/ThrowsWithMessage.hpp"
 
 namespace spanfold {
 namespace {
 
-using Points = std::vector<std::uint64_t>;
+using testing::Points;
 
 using testing::Bound;
+using testing::fittingLoops;
 using testing::gap;
+using testing::joined;
 using testing::loopArcs;
-using testing::Matching;
-using testing::placementsOnLoop;
+using testing::OnLoop;
 using testing::smallestPlacement;
-
-// A set on a loop: its points, from 0, and its circumference.
-struct OnLoop {
-    Points points;
-    std::uint64_t loop;
-};
-
-std::string text(const Points& points) {
-    std::ostringstream out;
-    out << "{";
-    for (std::size_t i = 0; i < points.size(); ++i) out << (i ? ", " : "") << points[i];
-    out << "}";
-    return out.str();
-}
-
-std::string text(const OnLoop& set) { return text(set.points) + " on " + std::to_string(set.loop); }
-
-bool pointwiseWithin(const Points& a, const Points& b, std::uint64_t reach) {
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (gap(a[k], b[k]) > reach) return false;
-    }
-    return true;
-}
-
-// Whether `placement` lies within `reach` of some placement of `set`, at every point and in
-// the circumference.
-bool nearAPlacementOf(const Points& placement, std::uint64_t loop, const OnLoop& set,
-                      std::uint64_t reach) {
-    if (gap(loop, set.loop) > reach) return false;
-    const std::vector<Points> others = placementsOnLoop(set.points, set.loop);
-    return std::any_of(others.begin(), others.end(), [&](const Points& other) {
-        return pointwiseWithin(placement, other, reach);
-    });
-}
-
-// Whether some placement of `a` lies within `reach` of some placement of `b`.
-bool someNear(const OnLoop& a, const OnLoop& b, std::uint64_t reach) {
-    const std::vector<Points> mine = placementsOnLoop(a.points, a.loop);
-    return std::any_of(mine.begin(), mine.end(),
-                       [&](const Points& p) { return nearAPlacementOf(p, a.loop, b, reach); });
-}
-
-// Whether every placement of `a` lies within `reach` of some placement of `b`.
-bool everyNear(const OnLoop& a, const OnLoop& b, std::uint64_t reach) {
-    const std::vector<Points> mine = placementsOnLoop(a.points, a.loop);
-    return std::all_of(mine.begin(), mine.end(),
-                       [&](const Points& p) { return nearAPlacementOf(p, a.loop, b, reach); });
-}
-
-std::size_t pointCount(std::size_t arcs) {
-    std::size_t n = 1;
-    while (n * (n - 1) < arcs) ++n;
-    return n;
-}
-
-// Places points above chosen.back() and below the loop, each new point's arcs to those before
-// it matched as it comes; a set whose arcs cannot all be matched is not grown.
-void growFits(const Matching& matching, std::uint64_t loop, std::size_t n, Points& chosen,
-              std::vector<OnLoop>& fits) {
-    if (chosen.size() == n) {
-        fits.push_back({chosen, loop});
-        return;
-    }
-    for (std::uint64_t x = chosen.back() + 1; x + (n - chosen.size()) <= loop; ++x) {
-        Matching grown = matching;
-        bool ok = true;
-        for (std::size_t i = 0; ok && i < chosen.size(); ++i) {
-            ok = grown.add(x - chosen[i]) && grown.add(loop - (x - chosen[i]));
-        }
-        if (!ok) continue;
-        chosen.push_back(x);
-        growFits(grown, loop, n, chosen, fits);
-        chosen.pop_back();
-    }
-}
-
-// Every set from 0 on every loop whose arcs fit the values, for two points or more. The arcs
-// of a pair add up to the loop, each at most the largest value plus its bound.
-std::vector<OnLoop> fittingLoops(const Points& values, Bound bound) {
-    const std::size_t n = pointCount(values.size());
-    const std::uint64_t top = *std::max_element(values.begin(), values.end());
-    std::vector<OnLoop> fits;
-    for (std::uint64_t loop = n; loop <= 2 * (top + bound.of(top)); ++loop) {
-        Matching matching(values, bound, ~std::uint64_t{0});
-        Points chosen{0};
-        growFits(matching, loop, n, chosen, fits);
-    }
-    return fits;
-}
-
-// The faults of a whole search of `values` against the fits the brute force found: none when
-// the result is right.
-std::vector<std::string> faults(const Points& values, Bound bound, const Result& result,
-                                const std::vector<OnLoop>& fits) {
-    std::vector<std::string> found;
-    const auto fault = [&](const std::string& what) { found.push_back(what); };
-    const std::size_t n = pointCount(values.size());
-    const std::uint64_t largest = bound.of(*std::max_element(values.begin(), values.end()));
-    if (result.stoppedBy != StopReason::none) fault("the search was stopped");
-    if (result.deviations.size() != result.solutions.size() ||
-        result.circumferences.size() != result.solutions.size()) {
-        fault("deviations or circumferences not one a solution");
-        return found;
-    }
-    std::vector<OnLoop> reported;
-    for (std::size_t i = 0; i < result.solutions.size(); ++i) {
-        const OnLoop s{result.solutions[i], result.circumferences[i]};
-        if (s.points.size() != n || s.points.front() != 0 || s.points.back() >= s.loop ||
-            std::adjacent_find(s.points.begin(), s.points.end(),
-                               [](auto a, auto b) { return a >= b; }) != s.points.end()) {
-            fault("not n ascending points from 0 on the loop: " + text(s));
-            continue;
-        }
-        if (smallestPlacement(s.points, s.loop) != s.points) {
-            fault("not the smallest placement: " + text(s));
-        }
-        const std::optional<std::uint64_t> d =
-            testing::matchedDeviation(loopArcs(s.points, s.loop), values, bound);
-        if (!d) {
-            fault("reported set does not fit: " + text(s));
-        } else if (result.deviations[i] != *d) {
-            fault("deviation of " + text(s) + " is " + std::to_string(*d) + ", reported " +
-                  std::to_string(result.deviations[i]));
-        }
-        for (const OnLoop& other : reported) {
-            if (everyNear(s, other, largest) && everyNear(other, s, largest)) {
-                fault("near-copies reported: " + text(other) + " and " + text(s));
-            }
-        }
-        reported.push_back(s);
-    }
-    for (const OnLoop& fit : fits) {
-        if (std::none_of(reported.begin(), reported.end(),
-                         [&](const OnLoop& s) { return someNear(fit, s, 3 * largest); })) {
-            fault("fitting set not covered: " + text(fit));
-        }
-    }
-    return found;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += "\n  " + line;
-    return out;
-}
+using testing::text;
 
 Options loopOptions(Bound bound, std::uint32_t seed) {
     return {.seed = seed,
@@ -255,7 +113,8 @@ TEST(MeasuredLoops, HandCheckedProblems) {
             const Result result = solve(c.values, loopOptions(c.bound, seed));
             EXPECT_EQ(result.solutions, c.solutions) << "seed " << seed;
             EXPECT_EQ(result.circumferences, c.circumferences) << "seed " << seed;
-            EXPECT_EQ(joined(faults(c.values, c.bound, result, fittingLoops(c.values, c.bound))),
+            EXPECT_EQ(joined(testing::loopFaults(c.values, c.bound, result,
+                                                 fittingLoops(c.values, c.bound))),
                       "")
                 << "seed " << seed;
         }
@@ -305,7 +164,7 @@ TEST(MeasuredLoops, RandomProblemsAgainstTheBruteForce) {
         }
         const std::vector<OnLoop> fits = fittingLoops(values, bound);
         for (const Result& result : results) {
-            EXPECT_EQ(joined(faults(values, bound, result, fits)), "")
+            EXPECT_EQ(joined(testing::loopFaults(values, bound, result, fits)), "")
                 << describe(values, bound) << " from " << text({points, loop});
         }
         if (!beyond) {
