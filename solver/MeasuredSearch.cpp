@@ -406,11 +406,13 @@ private:
     }
 
     // Closes the matrix again after entries of point p alone were lowered: first p's row and
-    // column, through every other point, then every entry through p. False on a contradiction.
+    // column, through every other point, then every entry through p. False on a contradiction,
+    // or once the listener asked to stop.
     bool closeThrough(std::uint32_t p) {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (std::uint32_t i = 0; i < count; ++i) {
             if (i == p) continue;
+            if (!stepBy(count)) return false;
             Int toP = gap(i, p), fromP = gap(p, i);
             for (std::uint32_t j = 0; j < count; ++j) {
                 if (j == p) continue;
@@ -424,17 +426,19 @@ private:
             if (i != p && gap(i, p) + gap(p, i) < 0) return false;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
+            if (!stepBy(count)) return false;
             const Int toP = gap(i, p);
             for (std::uint32_t j = 0; j < count; ++j) lower(i, j, toP + gap(p, j));
         }
         return true;
     }
 
-    // Closes the whole matrix (Floyd and Warshall). False on a contradiction.
+    // Closes the whole matrix (Floyd and Warshall). False on a contradiction, or once the
+    // listener asked to stop.
     bool closeAll() {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (std::uint32_t k = 0; k < count; ++k) {
-            if (!stepBy(count)) return false;
+            if (!stepBy(std::uint64_t{count} * count)) return false;
             for (std::uint32_t i = 0; i < count; ++i) {
                 const Int toK = gap(i, k);
                 if (toK >= unbounded) continue;
@@ -448,7 +452,7 @@ private:
     }
 
     // Applies every pair's constraint until nothing changes, or a few rounds have passed:
-    // later rounds narrow little. False on a contradiction.
+    // later rounds narrow little. False on a contradiction, or once the listener asked to stop.
     // The matrix is closed again through the points whose pairs narrowed, one at a time, or
     // whole when that is as cheap.
     // A pair is applied again only when its bounds narrowed, a value ran out of free copies or
@@ -484,7 +488,7 @@ private:
                 continue;
             }
             for (const std::uint32_t p : narrowed_) {
-                if (!stepBy(count) || !closeThrough(p)) return false;
+                if (!closeThrough(p)) return false;
             }
         }
         return true;
@@ -494,6 +498,7 @@ private:
     bool propagateFrom(std::uint32_t p) {
         const auto count = static_cast<std::uint32_t>(points_.size());
         for (int round = 0; round < 4; ++round) {
+            if (!stepBy(count)) return false;
             changed_ = false;
             for (std::uint32_t q = 0; q < count; ++q) {
                 if (q != p && !applyPair(p, q)) return false;
@@ -556,9 +561,11 @@ private:
     // matching does. The ranges are left in ranges_, for threshold() when the node is
     // expanded.
     // With `keep`, each pair's range is kept where later nodes of the path start their search
-    // for theirs: a pair's lengths only narrow down the path.
+    // for theirs: a pair's lengths only narrow down the path. False too once the listener asked
+    // to stop.
     bool openPairsMatch(bool keep = false) {
         ranges_.clear();
+        if (!stepBy(openCount_)) return false;
         for (std::size_t i = 0; i < openCount_; ++i) {
             const auto [a, b] = openList_[i];
             const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
@@ -675,6 +682,7 @@ private:
     // ranges are those openPairsMatch() left when the node was placed: nothing has changed
     // since.
     Int threshold(int top) {
+        stepBy(ranges_.size());
         int highest = -1;
         for (const Range& range : ranges_) highest = std::max(highest, range.last);
         // Most often no open pair is long enough to take the largest free copy.
@@ -783,8 +791,9 @@ private:
     // Whether the lengths the pairs may still have can match the values one to one at all.
     // Sorted, the i-th shortest length must lie in the i-th value's window; and whatever the
     // lengths within their bounds, the i-th shortest lies between the i-th lowest lower bound
-    // and the i-th lowest upper bound.
+    // and the i-th lowest upper bound. False too once the listener asked to stop.
     bool sortedBoundsMeetWindows() {
+        if (!stepBy(valueOfCopy_.size())) return false;
         lowerBounds_.clear();
         upperBounds_.clear();
         for (std::uint32_t a = 1; a < n_; ++a) {

@@ -426,6 +426,24 @@ TEST(MeasuredDistances, TheCallbackStopsATolerantSearch) {
     EXPECT_EQ(cut.visitedNodes, stopped.visitedNodes);
 }
 
+// On a large set each level costs work that grows with the square of the points placed: the
+// listener is asked within it, not only every so many levels, so that a stop is heard within a
+// few levels of the descent rather than after the whole of it.
+TEST(MeasuredDistances, TheCallbackIsHeardEarlyOnALargeSet) {
+    const std::uint32_t n = 200;
+    const Points values = distances(testing::randomPoints(n, 1000000, 3));
+    Options options = boundOptions(Bound{2}, 5);
+    std::uint64_t calls = 0;
+    options.progress = [&](std::uint64_t, std::uint64_t) {
+        ++calls;
+        return false;
+    };
+    const Result stopped = solve(values, options);
+    EXPECT_EQ(stopped.stoppedBy, StopReason::callback);
+    EXPECT_EQ(calls, 1u);
+    EXPECT_LT(stopped.visitedNodes, n / 2);
+}
+
 // ---- No bound -----------------------------------------------------------------------------
 
 // With both parts 0, given or not, and a fraction of -0, the solve is the exact search: the
