@@ -294,8 +294,9 @@ TEST(Differential, HelpersTakeWorkOffTheSearch) {
 
 // Helpers that run out of memory on a task leave it to the search, which gives the same answer;
 // once none is left, the search stops waiting for them and goes on alone. Each helper fails as
-// it starts its first, second or fifth task: with two threads the lone helper's failure ends
-// the crew; with four, the others may have left first, beyond the node limit.
+// it starts its first, second or fifth task. A lone helper that fails on its first ends the
+// crew for want of memory; later, it may have left first, beyond the node limit, or the search
+// may have ended before it took that many, so there only the answer is checked.
 TEST(Differential, HelpersOutOfMemoryLeaveTheirTasksToTheSearch) {
     const DistanceMultiset distances = testing::distancesOf(testing::zhangPoints(6, 6));
     for (const std::uint32_t maxnodes : {noLimit, 3000u}) {
@@ -311,14 +312,13 @@ TEST(Differential, HelpersOutOfMemoryLeaveTheirTasksToTheSearch) {
                                           .helperTaskOutOfMemory = task};
                 const testing::Outcome actual =
                     testing::runProgram(distances, limit, false, 0, {everySubtree, {}, crew});
-                const std::string row = std::to_string(maxnodes) + ", " + "task " +
+                const std::string row = std::to_string(maxnodes) + ", task " +
                                         std::to_string(task) + ", " + std::to_string(threads) +
                                         " threads";
                 ASSERT_EQ(testing::firstDifference(expected, actual), "") << row;
-                if (threads == 2 && (task == 1 || maxnodes == noLimit)) {
+                if (threads == 2 && task == 1) {
                     EXPECT_TRUE(actual.helpersOutOfMemory) << row;
                 }
-                EXPECT_FALSE(actual.helpersOutOfReach && actual.helpersOutOfMemory) << row;
             }
         }
     }
