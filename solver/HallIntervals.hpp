@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// Narrowing the values that items may take when every item takes one value, each value has a
+// number of copies, and no copy is taken twice: ranges of values, narrowed to the values some
+// such matching gives each item. The tolerant searches use it on the pairs of a set still free
+// to take one of several measured values.
+//
+// The values a group of items can take are too few when the items whose ranges lie within
+// [a, b] are as many as the copies of a .. b: a Hall interval. They take every copy there,
+// so no other item can take one, and each other item's range that starts (or ends) within it
+// starts after it (or ends before it). Removing every Hall interval from every range it does
+// not hold leaves each end a value that some matching gives its item, and that is all a range
+// kept as its two ends can say.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace spanfold {
+
+class HallIntervals {
+public:
+    // Item i takes a value from ranges[i].first to ranges[i].last, indices into `copies`, the
+    // copies of each value (ranges with first > last take none). Narrows every range to run
+    // from the least to the greatest value that some matching of every item to a copy of its
+    // own gives it, and returns true; returns false, leaving the ranges partly narrowed, when
+    // there is no such matching. There may be more copies than items.
+    struct Range {
+        int first, last;
+    };
+    bool narrow(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies);
+
+private:
+    // One pass: the starts, taken past every Hall interval they lie in.
+    bool narrowStarts(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies);
+
+    // Over the values: how many items taken so far start at or after each value, plus the
+    // copies below it, with adding to a prefix and finding the first value at or over a
+    // level.
+    void resetTree(std::size_t size, const std::vector<std::int64_t>& below);
+    void addToPrefix(std::size_t end, std::int64_t delta);
+    std::int64_t largestUpTo(std::size_t end);
+    // The first value whose entry is at least `level`. Past the end b of the items taken,
+    // a value's entry is the copies below it, so the level of the copies up to b is reached
+    // by b + 1 at the latest, and called when a value up to b reaches it, it finds that one.
+    std::size_t firstAtLeast(std::int64_t level);
+
+    std::size_t size_ = 0;
+    std::size_t leaves_ = 1;
+    std::vector<std::int64_t> largest_;  // of each node's range, with the adds below it
+    std::vector<std::int64_t> added_;    // to each node's whole range, not yet pushed down
+
+    std::vector<std::uint32_t> order_;       // of the items, by where they end
+    std::vector<std::uint32_t> endsBefore_;  // items ending before each value, as they are placed
+    std::vector<std::int64_t> below_;        // copies of the values below each, and in all
+    std::vector<std::uint32_t> skipTo_;      // past the Hall intervals found, by value
+    std::vector<std::uint32_t> mirroredCopies_;
+};
+
+}  // namespace spanfold
