@@ -23,6 +23,9 @@
 //   that contradict, open pairs that cannot all take distinct free copies (their matching in
 //   X gives them such copies), or sorted bounds that miss the windows (see
 //   sortedBoundsMeetWindows).
+// - At the full set every free copy goes to an open pair, one each. The values an open pair
+//   may take narrow to those that some such matching of them all gives it, and X's matching
+//   is one (narrowByMatching()); a pair left one value is tied to it.
 // - At the full set, a point that may still move by more than 2 b(max) splits the branch in
 //   two parts of its interval, both searched: X lies in one. Then the pairs still open are
 //   tied to values in sorted order and the constraints solved as shortest paths, within the
@@ -57,6 +60,7 @@
 #include <vector>
 
 #include "solver/DifferenceConstraints.hpp"
+#include "solver/HallIntervals.hpp"
 #include "solver/RecordSolution.hpp"
 #include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
@@ -83,6 +87,7 @@ public:
     }
 
     std::uint32_t operator[](std::size_t i) const noexcept { return counts_[i]; }
+    const std::vector<std::uint32_t>& all() const noexcept { return counts_; }
     int size() const noexcept { return static_cast<int>(counts_.size()); }
 
     void take(std::size_t i) noexcept {
@@ -481,15 +486,20 @@ private:
                 }
             }
             if (narrowed_.empty()) break;
-            std::sort(narrowed_.begin(), narrowed_.end());
-            narrowed_.erase(std::unique(narrowed_.begin(), narrowed_.end()), narrowed_.end());
-            if (narrowed_.size() * 2 >= count) {
-                if (!closeAll()) return false;
-                continue;
-            }
-            for (const std::uint32_t p : narrowed_) {
-                if (!closeThrough(p)) return false;
-            }
+            if (!closeNarrowed()) return false;
+        }
+        return true;
+    }
+
+    // Closes the matrix again through the points in narrowed_ (with repeats), one at a time,
+    // or whole when that is as cheap. False on a contradiction, or once the listener asked to
+    // stop.
+    bool closeNarrowed() {
+        std::sort(narrowed_.begin(), narrowed_.end());
+        narrowed_.erase(std::unique(narrowed_.begin(), narrowed_.end()), narrowed_.end());
+        if (narrowed_.size() * 2 >= points_.size()) return closeAll();
+        for (const std::uint32_t p : narrowed_) {
+            if (!closeThrough(p)) return false;
         }
         return true;
     }
@@ -826,7 +836,10 @@ private:
     // matching of a nearest set's sorted lengths is tried, then the widest point is halved
     // until a half gives a fit, the half nearer that set first.
     void settle() {
-        if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch()) return;
+        if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch() ||
+            !narrowByMatching()) {
+            return;
+        }
         if (nearStored()) return;
         std::uint32_t widest = 0;
         for (std::uint32_t p = 1; p < n_; ++p) {
@@ -864,6 +877,40 @@ private:
         halve(widest, true);
         searchingForFit_ = false;
         guide_.clear();
+    }
+
+    // At the full set every free copy is taken by an open pair, one each: the values an open
+    // pair may take narrow to those some matching of them all gives it (HallIntervals), its
+    // lengths to the hull of their windows, and a pair left one value is tied to it. Once:
+    // narrowing again after the matrix closes finds little more on small sets, and on large
+    // ones costs more than it saves. False when no matching is left, on a contradiction, or
+    // once the listener asked to stop.
+    bool narrowByMatching() {
+        hallRanges_.clear();
+        hallPairs_.clear();
+        for (std::size_t i = 0; i < openCount_; ++i) {
+            const auto [a, b] = openList_[i];
+            const auto [first, last] = candidates(a, b);
+            hallRanges_.push_back({first, last});
+            hallPairs_.emplace_back(a, b);
+        }
+        if (!stepBy(hallRanges_.size() + static_cast<std::size_t>(counts_.size()))) return false;
+        if (!hall_.narrow(hallRanges_, counts_.all())) return false;
+        narrowed_.clear();
+        for (std::size_t i = 0; i < hallPairs_.size(); ++i) {
+            const auto [a, b] = hallPairs_[i];
+            const auto [first, last] = hallRanges_[i];
+            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+            changed_ = false;
+            lower(low, up, windowHi_[static_cast<std::size_t>(last)]);
+            lower(up, low, -windowLo_[static_cast<std::size_t>(first)]);
+            if (first == last) tieTo(a, b, first);
+            if (changed_) {
+                narrowed_.push_back(a);
+                narrowed_.push_back(b);
+            }
+        }
+        return narrowed_.empty() || (closeNarrowed() && propagate());
     }
 
     // Looks for a fit in a branch whose matching has none, by the set that misses it least:
@@ -1161,6 +1208,10 @@ private:
     std::vector<std::pair<std::size_t, std::pair<int, int>>> metTrail_;
     std::vector<Int> lowerBounds_, upperBounds_;
     std::vector<Range> ranges_;
+    // narrowByMatching()'s own: the open pairs and the values each may take.
+    HallIntervals hall_;
+    std::vector<HallIntervals::Range> hallRanges_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hallPairs_;
     std::vector<Range> bucketed_;  // openPairsMatch()'s sort's own
     std::vector<std::size_t> bucketEnds_;
     // openPairsMatch()'s own: copies given to pairs, and where to look on from a value whose
