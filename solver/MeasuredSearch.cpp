@@ -415,17 +415,31 @@ private:
     // or once the listener asked to stop.
     bool closeThrough(std::uint32_t p) {
         const auto count = static_cast<std::uint32_t>(points_.size());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (i == p) continue;
+        // Every path into p is a path that avoids p, then one step into it, and so out of it:
+        // the other entries, closed before p's were lowered, and p's own as they are now give
+        // the shortest at once. Read row by row, as the matrix is laid out: column p is copied
+        // out first, and p's row is built up as a sum over the rows.
+        column_.resize(count);
+        fromP_.resize(count);
+        const Int* const rowP = &gap_[std::size_t{p} * n_];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            column_[j] = gap(j, p);
+            fromP_[j] = rowP[j];
+        }
+        for (std::uint32_t j = 0; j < count; ++j) {
+            if (j == p) continue;
             if (!stepBy(count)) return false;
-            Int toP = gap(i, p), fromP = gap(p, i);
-            for (std::uint32_t j = 0; j < count; ++j) {
-                if (j == p) continue;
-                toP = std::min(toP, gap(i, j) + gap(j, p));
-                fromP = std::min(fromP, gap(p, j) + gap(j, i));
+            const Int* const rowJ = &gap_[std::size_t{j} * n_];
+            const Int toJ = rowP[j];
+            Int toP = column_[j];
+            for (std::uint32_t k = 0; k < count; ++k) {
+                toP = std::min(toP, rowJ[k] + column_[k]);
+                fromP_[k] = std::min(fromP_[k], toJ + rowJ[k]);
             }
-            lower(i, p, toP);
-            lower(p, i, fromP);
+            lower(j, p, toP);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i != p) lower(p, i, fromP_[i]);
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             if (i != p && gap(i, p) + gap(p, i) < 0) return false;
@@ -568,8 +582,8 @@ private:
     // Whether the open pairs can all take distinct free copies. The values whose windows meet
     // a pair's possible lengths are a range of indices, so the pairs taken by the end of their
     // ranges, each given the lowest free copy left in its range, match them all whenever any
-    // matching does. The ranges are left in ranges_, for threshold() when the node is
-    // expanded.
+    // matching does. The ranges are left in ranges_, sorted by where they end, for
+    // threshold() when the node is expanded.
     // With `keep`, each pair's range is kept where later nodes of the path start their search
     // for theirs: a pair's lengths only narrow down the path. False too once the listener asked
     // to stop.
@@ -698,14 +712,13 @@ private:
         // Most often no open pair is long enough to take the largest free copy.
         if (highest < top) return windowLo_[static_cast<std::size_t>(top)];
         // Going down from the top, each copy taken by the open pair that can go least further
-        // down: the first copy left over is one no matching gives them.
-        std::sort(ranges_.begin(), ranges_.end(),
-                  [](const Range& x, const Range& y) { return x.last > y.last; });
+        // down: the first copy left over is one no matching gives them. The pairs are met from
+        // the end of ranges_, which openPairsMatch() left sorted by where they end.
         std::priority_queue<int> lowestReach;  // of the pairs met: how far down each reaches
-        std::size_t next = 0;
+        std::size_t next = ranges_.size();
         for (int i = top; i >= 0; i = counts_.lastAtMost(i - 1)) {
-            while (next < ranges_.size() && ranges_[next].last >= i) {
-                lowestReach.push(ranges_[next++].first);
+            while (next > 0 && ranges_[next - 1].last >= i) {
+                lowestReach.push(ranges_[--next].first);
             }
             for (std::uint32_t copy = 0; copy < counts_[static_cast<std::size_t>(i)]; ++copy) {
                 while (!lowestReach.empty() && lowestReach.top() > i) lowestReach.pop();
@@ -1221,6 +1234,7 @@ private:
     std::vector<std::size_t> givenTo_;
     std::vector<std::uint32_t> byPosition_;  // the placed points from left to right
     std::vector<Int> gap_;                   // n by n, of the placed points
+    std::vector<Int> column_, fromP_;        // closeThrough()'s own
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
     // Ticks at every narrowed bound, every value left without a free copy and every undo, so
