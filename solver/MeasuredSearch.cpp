@@ -254,13 +254,25 @@ private:
         return valuesMeeting(lo, hi, {0, static_cast<int>(windowLo_.size()) - 1});
     }
     // The same, known to lie within `within`.
+    // Most often a pair's lengths have not narrowed past a window since it was last looked at,
+    // and the ends of `within` are the answer: they are checked first.
     std::pair<int, int> valuesMeeting(Int lo, Int hi, std::pair<int, int> within) const {
-        const auto first = std::lower_bound(windowHi_.begin() + within.first,
-                                            windowHi_.begin() + (within.second + 1), lo);
-        const auto end = std::upper_bound(windowLo_.begin() + within.first,
-                                          windowLo_.begin() + (within.second + 1), hi);
-        return {static_cast<int>(first - windowHi_.begin()),
-                static_cast<int>(end - windowLo_.begin()) - 1};
+        if (within.first > within.second) return within;
+        const auto from = static_cast<std::size_t>(within.first);
+        const auto to = static_cast<std::size_t>(within.second);
+        int first = within.first, last = within.second;
+        if (windowHi_[from] < lo) {
+            first = static_cast<int>(std::lower_bound(windowHi_.begin() + within.first + 1,
+                                                      windowHi_.begin() + (within.second + 1), lo) -
+                                     windowHi_.begin());
+        }
+        if (windowLo_[to] > hi) {
+            last = static_cast<int>(std::upper_bound(windowLo_.begin() + within.first,
+                                                     windowLo_.begin() + within.second, hi) -
+                                    windowLo_.begin()) -
+                   1;
+        }
+        return {first, last};
     }
 
     // ---- Pairs ----
