@@ -18,6 +18,9 @@
 //   could be measured at all, and so is L's; and a node ends when the arcs among placed points
 //   cannot all take distinct copies of the values (greedily, by the end of their ranges of
 //   values, which decides it for ranges): X passes both, its own matching being one.
+// - At the full set every copy goes to an arc, one each: the values an arc may take narrow to
+//   those that some such matching of all the arcs gives it, X's own being one, and the
+//   intervals of its two ends and of L to what those values allow.
 // - At the full set, a circumference interval wider than 2 b(max) is cut in three, the part
 //   within b(max) of the likeliest circumference first (the mean of the smallest arc plus the
 //   largest, the second smallest plus the second largest, and so on), and a point that may
@@ -48,6 +51,7 @@
 
 #include "solver/CircleSearch.hpp"
 #include "solver/DifferenceConstraints.hpp"
+#include "solver/HallIntervals.hpp"
 #include "solver/MeasuredSearch.hpp"
 #include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
@@ -366,7 +370,7 @@ private:
     // ---- The full set ----
 
     void settle() {
-        if (nearStored()) return;
+        if (!narrowByMatching() || nearStored()) return;
         if (width(n_) > 2 * largestBound_) {
             splitLoop();
             return;
@@ -382,6 +386,68 @@ private:
         if (fitInBranch()) return;
         // With everything exact, the sorted matching decides: nothing is left to halve.
         if (width(widest) > 0) halve(widest, true);
+    }
+
+    // At the full set every copy is taken by an arc, one each: the values an arc may take
+    // narrow to those that some matching of them all gives it (HallIntervals), and the
+    // intervals of its two ends and of the circumference to what its length then allows. Once,
+    // in one sweep over the pairs. False when nothing is left to some interval.
+    bool narrowByMatching() {
+        hallRanges_.clear();
+        for (std::uint32_t j = 1; j < n_; ++j) {
+            for (std::uint32_t i = 0; i < j; ++i) {
+                const Int forwardLo = std::max<Int>(1, lo_[j] - hi_[i]);
+                const Int forwardHi = hi_[j] - lo_[i];
+                hallRanges_.push_back(valuesMeeting(forwardLo, forwardHi));
+                hallRanges_.push_back(
+                    valuesMeeting(std::max<Int>(1, lo_[n_] - forwardHi), hi_[n_] - forwardLo));
+            }
+        }
+        if (copies_.empty()) {
+            for (std::size_t v = 0; v < values_.size(); ++v) {
+                copies_.push_back(
+                    static_cast<std::uint32_t>(copiesBefore_[v + 1] - copiesBefore_[v]));
+            }
+        }
+        if (!stepBy(hallRanges_.size() + copies_.size())) return false;
+        if (!hall_.narrow(hallRanges_, copies_)) return false;
+        std::size_t arc = 0;
+        for (std::uint32_t j = 1; j < n_; ++j) {
+            for (std::uint32_t i = 0; i < j; ++i) {
+                const HallIntervals::Range forward = hallRanges_[arc++];
+                const HallIntervals::Range back = hallRanges_[arc++];
+                // x_j - x_i lies in the forward arc's windows, and L less it in the back arc's.
+                const Int lengthLo =
+                    std::max(windows_[static_cast<std::size_t>(forward.first)].lo,
+                             lo_[n_] - windows_[static_cast<std::size_t>(back.last)].hi);
+                const Int lengthHi =
+                    std::min(windows_[static_cast<std::size_t>(forward.last)].hi,
+                             hi_[n_] - windows_[static_cast<std::size_t>(back.first)].lo);
+                const Int loopLo =
+                    std::max(lo_[n_], windows_[static_cast<std::size_t>(back.first)].lo + lengthLo);
+                const Int loopHi =
+                    std::min(hi_[n_], windows_[static_cast<std::size_t>(back.last)].hi + lengthHi);
+                const Int jLo = std::max(lo_[j], lo_[i] + lengthLo);
+                const Int jHi = std::min(hi_[j], hi_[i] + lengthHi);
+                const Int iLo = std::max(lo_[i], lo_[j] - lengthHi);
+                const Int iHi = std::min(hi_[i], hi_[j] - lengthLo);
+                if (lengthLo > lengthHi || loopLo > loopHi || jLo > jHi || iLo > iHi) return false;
+                if (jLo != lo_[j] || jHi != hi_[j]) set(j, jLo, jHi);
+                if (iLo != lo_[i] || iHi != hi_[i]) set(i, iLo, iHi);
+                if (loopLo != lo_[n_] || loopHi != hi_[n_]) set(n_, loopLo, loopHi);
+            }
+        }
+        return true;
+    }
+
+    // The distinct values whose windows meet [lo, hi], as indices; first > last when none do.
+    HallIntervals::Range valuesMeeting(Int lo, Int hi) const {
+        const auto first = std::partition_point(windows_.begin(), windows_.end(),
+                                                [&](const Span& w) { return w.hi < lo; });
+        const auto end =
+            std::partition_point(first, windows_.end(), [&](const Span& w) { return w.lo <= hi; });
+        return {static_cast<int>(first - windows_.begin()),
+                static_cast<int>(end - windows_.begin()) - 1};
     }
 
     // Settles the lower half of an interval, then the upper; with `untilFit`, only until a half
@@ -633,6 +699,10 @@ private:
     // arcsMatch()'s own: the arcs' ranges of copies, and the copies given, each pointing on
     // toward the next copy not given; put back after each call.
     std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+    // narrowByMatching()'s own: the copies of each value, and the values each arc may take.
+    std::vector<std::uint32_t> copies_;
+    HallIntervals hall_;
+    std::vector<HallIntervals::Range> hallRanges_;
     std::vector<std::pair<std::size_t, std::size_t>> bucketed_;  // arcsMatch()'s sort's own
     std::vector<std::size_t> bucketEnds_;
     std::vector<std::size_t> nextFree_;

@@ -95,10 +95,11 @@ TEST(MeasuredLoops, HandCheckedProblems) {
         // have exactly these arcs and lie within 1 of the equilateral triangle, which is the
         // fit of least deviation.
         {"EquilateralTriangle", {4, 4, 4, 8, 8, 8}, {1}, {{0, 4, 8}}, {12}},
-        // Gaps 3, 4 and 5 measured exactly, and gaps 2, 3 and 7, whose arcs 2, 3, 5, 7, 9
-        // and 10 each lie within 1 of them: two classes, 2 apart at some point in every
-        // placement, so that the one found first covers the other.
-        {"TwoTriangles", {3, 4, 5, 7, 8, 9}, {1}, {{0, 2, 5}}, {12}},
+        // Gaps 3, 4 and 5 measured exactly; gaps 2, 3 and 7, whose arcs 2, 3, 5, 7, 9 and 10
+        // each lie within 1 of them; and between the two, gaps 2, 3 and 6 on 11, within 1
+        // too. The fit found first, the last of these, lies within 2 of the others at every
+        // point and in the loop, and covers them.
+        {"TwoTriangles", {3, 4, 5, 7, 8, 9}, {1}, {{0, 2, 5}}, {11}},
         // Gaps 2, 3 and 5 of a loop of 10, the arc 2 read as 4, the smallest value now above
         // the next: within 2, gaps 2, 3 and 6 on 11 fit within 1. Gaps 1, 2 and 4 on 7 fit
         // within 2, and lie within 4 of those at every point and in the loop: covered.
