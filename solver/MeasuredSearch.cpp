@@ -253,9 +253,9 @@ private:
     std::pair<int, int> valuesMeeting(Int lo, Int hi) const {
         return valuesMeeting(lo, hi, {0, static_cast<int>(windowLo_.size()) - 1});
     }
-    // The same, known to lie within `within`.
-    // Most often a pair's lengths have not narrowed past a window since it was last looked at,
-    // and the ends of `within` are the answer: they are checked first.
+    // The same, known to lie within `within`. Most often a pair's lengths have not narrowed
+    // past a window since it was last looked at, and the ends of `within` are the answer: they
+    // are checked first.
     std::pair<int, int> valuesMeeting(Int lo, Int hi, std::pair<int, int> within) const {
         if (within.first > within.second) return within;
         const auto from = static_cast<std::size_t>(within.first);
