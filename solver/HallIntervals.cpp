@@ -82,7 +82,6 @@ bool HallIntervals::narrowStarts(std::vector<Range>& ranges,
 }
 
 void HallIntervals::resetTree(std::size_t size, const std::vector<std::int64_t>& below) {
-    size_ = size;
     leaves_ = 1;
     while (leaves_ < size) leaves_ *= 2;
     largest_.assign(2 * leaves_, none);

@@ -44,10 +44,12 @@ private:
     // by b + 1 at the latest, and called when a value up to b reaches it, it finds that one.
     std::size_t firstAtLeast(std::int64_t level);
 
-    std::size_t size_ = 0;
     std::size_t leaves_ = 1;
-    std::vector<std::int64_t> largest_;  // of each node's range, with the adds below it
-    std::vector<std::int64_t> added_;    // to each node's whole range, not yet pushed down
+    // By node: the largest entry of its range, counting the adds at it and below it but not
+    // those at its ancestors; and what was added to its whole range, which every walk down
+    // through it counts.
+    std::vector<std::int64_t> largest_;
+    std::vector<std::int64_t> added_;
 
     std::vector<std::uint32_t> order_;       // of the items, by where they end
     std::vector<std::uint32_t> endsBefore_;  // items ending before each value, as they are placed
