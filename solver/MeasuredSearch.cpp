@@ -801,6 +801,12 @@ private:
 
     // ---- The full set ----
 
+    // The stored sets a settled branch meets: rows from..to of meeting_, and the count of sets
+    // stored when it looked. Its parts start from them.
+    struct Meeting {
+        std::size_t from, to, stored;
+    };
+
     // The pairs' constraints under `valueOf`, a value for each pair, with each window cut to
     // within `deviation` of its value, then widened by `slack` on both sides.
     void constraints(const std::vector<std::int32_t>& valueOf, Int deviation,
@@ -865,14 +871,28 @@ private:
             !narrowByMatching()) {
             return;
         }
-        if (nearStored()) return;
+        const std::size_t meetingMark = meeting_.size();
+        if (nearStored()) {
+            meeting_.resize(meetingMark);
+            return;
+        }
+        const Meeting mine{meetingFrom_, meeting_.size(), storedCount_};
+        const Meeting* const parent = parentMeeting_;
+        parentMeeting_ = &mine;
+        settleParts(mine);
+        parentMeeting_ = parent;
+        meeting_.resize(meetingMark);
+    }
+
+    // The rest of settle(), for a full set no stored set holds, which `meeting` meets.
+    void settleParts(const Meeting& meeting) {
         std::uint32_t widest = 0;
         for (std::uint32_t p = 1; p < n_; ++p) {
             if (highest(p) - lowest(p) > highest(widest) - lowest(widest)) widest = p;
         }
         const Int width = highest(widest) - lowest(widest);
         if (width > 2 * largestBound_) {
-            if (!splitAtStoredReach()) halve(widest, false);
+            if (!splitAtStoredReach(meeting)) halve(widest, false);
             return;
         }
         std::vector<Int> x;
@@ -1018,43 +1038,46 @@ private:
     // inside is soon left to that set (nearStored()), where halves split in the middle would
     // both straddle the edge, and be settled one fit after another, each near a copy of that
     // set. A thinner part outside most often holds no fit, and a whole search to show it costs
-    // more than the straddling halves. The point reaching farthest past is split; false when no
-    // stored set qualifies.
-    bool splitAtStoredReach() {
-        if (solutions_.size() == 0) return false;
+    // more than the straddling halves. The point reaching farthest past is split; of the sets
+    // that hold as many points, the first in the lexicographic order of their positions; false
+    // when no stored set qualifies. The sets looked at are those nearStored() found meeting the
+    // branch: the others meet none of its parts.
+    bool splitAtStoredReach(const Meeting& meeting) {
         const Int reach = 2 * largestBound_;
         const Int least = std::max<Int>(1, largestBound_ / 2);  // how far past the edge
         std::uint32_t bestHeld = 0, bestPoint = 0;
         Int bestAt = 0;
         bool bestInsideAbove = false;
-        for (const Solution& stored : solutions_) {
+        const Int* best = nullptr;
+        for (std::size_t c = meeting.from; c < meeting.to; ++c) {
+            const Int* const stored = storedRow(meeting_[c]);
             std::uint32_t held = 0, point = 0;
             Int at = 0, past = least - 1;
-            bool insideAbove = false, meets = true;
-            for (std::uint32_t i = 1; i < n_ && meets; ++i) {
-                const auto there = static_cast<Int>(stored.positions()[i - 1]);
-                const std::uint32_t p = byPosition_[i];
-                const Int lo = lowest(p), hi = highest(p);
-                meets = hi >= there - reach && lo <= there + reach;
+            bool insideAbove = false;
+            for (std::uint32_t i = 1; i < n_; ++i) {
+                const Int there = stored[i - 1];
+                const Int lo = lowest_[i], hi = highest_[i];
                 if (lo >= there - reach && hi <= there + reach) ++held;
                 if (there - reach - lo > past) {
                     past = there - reach - lo;
-                    point = p;
+                    point = byPosition_[i];
                     at = there - reach - 1;
                     insideAbove = true;
                 }
                 if (hi - (there + reach) > past) {
                     past = hi - (there + reach);
-                    point = p;
+                    point = byPosition_[i];
                     at = there + reach;
                     insideAbove = false;
                 }
             }
-            if (!meets || held <= bestHeld || past < least) continue;
+            if (past < least || held < bestHeld) continue;
+            if (held == bestHeld && (best == nullptr || !rowBefore(stored, best))) continue;
             bestHeld = held;
             bestPoint = point;
             bestAt = at;
             bestInsideAbove = insideAbove;
+            best = stored;
         }
         if (bestHeld == 0 || 2 * bestHeld < n_ - 1) return false;
         split(bestPoint, bestAt, false, bestInsideAbove);
@@ -1063,22 +1086,60 @@ private:
 
     // Whether every point's interval lies within 2 b(max) of the same point of one stored set:
     // every fit this branch holds is then covered by that set. Leaves the points from left to
-    // right in byPosition_ when a set is stored.
+    // right in byPosition_, with their bounds, and when false the stored sets whose reach
+    // meets every interval of the branch at the end of meeting_, from meetingFrom_.
+    // A part of a branch meets only sets that the branch meets, or that were stored since the
+    // branch looked: those alone are looked at (see Meeting). With hundreds of sets stored,
+    // most parts meet a few.
     bool nearStored() {
-        if (solutions_.size() == 0) return false;
+        meetingFrom_ = meeting_.size();
         byPosition_.resize(n_);
         for (std::uint32_t p = 0; p < n_; ++p) byPosition_[p] = p;
         std::sort(byPosition_.begin(), byPosition_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return above(b, a); });
+        lowest_.resize(n_);
+        highest_.resize(n_);
+        for (std::uint32_t i = 0; i < n_; ++i) {
+            lowest_[i] = lowest(byPosition_[i]);
+            highest_[i] = highest(byPosition_[i]);
+        }
         const Int reach = 2 * largestBound_;
-        return std::any_of(solutions_.begin(), solutions_.end(), [&](const Solution& stored) {
+        // Whether stored set `row` meets the branch, and whether it holds all of it.
+        const auto look = [&](std::size_t row) {
+            const Int* const stored = storedRow(row);
+            bool holds = true;
             for (std::uint32_t i = 1; i < n_; ++i) {
-                const auto at = static_cast<Int>(stored.positions()[i - 1]);
-                const std::uint32_t p = byPosition_[i];
-                if (lowest(p) < at - reach || highest(p) > at + reach) return false;
+                const Int lo = lowest_[i], hi = highest_[i];
+                const Int from = stored[i - 1] - reach, to = stored[i - 1] + reach;
+                if (hi < from || lo > to) return false;
+                holds = holds && lo >= from && hi <= to;
             }
-            return true;
-        });
+            if (holds) return true;
+            meeting_.push_back(row);
+            return false;
+        };
+        if (parentMeeting_ == nullptr) {
+            for (std::size_t row = 0; row < storedCount_; ++row) {
+                if (look(row)) return true;
+            }
+            return false;
+        }
+        for (std::size_t c = parentMeeting_->from; c < parentMeeting_->to; ++c) {
+            if (look(meeting_[c])) return true;
+        }
+        for (std::size_t row = parentMeeting_->stored; row < storedCount_; ++row) {
+            if (look(row)) return true;
+        }
+        return false;
+    }
+
+    // The stored sets, each a row of its positions after 0 in storedRows_, in the order they
+    // were stored.
+    const Int* storedRow(std::size_t row) const { return &storedRows_[row * (n_ - 1)]; }
+
+    // Whether stored row a comes before row b in the lexicographic order of positions.
+    bool rowBefore(const Int* a, const Int* b) const {
+        return std::lexicographical_compare(a, a + (n_ - 1), b, b + (n_ - 1));
     }
 
     // A value for every pair: the tied pairs keep theirs and the open ones take the free copies
@@ -1200,7 +1261,10 @@ private:
             return true;
         };
         if (std::any_of(solutions_.begin(), solutions_.end(), near)) return;
-        solutions_.insert(Solution(std::move(positions)));
+        const Position* const kept = positions.get();
+        if (!solutions_.insert(Solution(std::move(positions)))) return;
+        for (std::uint32_t i = 0; i < count; ++i) storedRows_.push_back(static_cast<Int>(kept[i]));
+        ++storedCount_;
     }
 
     const std::uint32_t n_;
@@ -1245,8 +1309,16 @@ private:
     std::vector<int> skipTo_;
     std::vector<std::size_t> givenTo_;
     std::vector<std::uint32_t> byPosition_;  // the placed points from left to right
-    std::vector<Int> gap_;                   // n by n, of the placed points
-    std::vector<Int> column_, fromP_;        // closeThrough()'s own
+    std::vector<Int> lowest_, highest_;      // their bounds, in that order
+    std::vector<Int> storedRows_;            // see storedRow()
+    std::size_t storedCount_ = 0;
+    // The stored sets that the branches settled on the way here meet, each branch's a run of
+    // rows (see Meeting); meetingFrom_ is where the one settled last starts.
+    std::vector<std::size_t> meeting_;
+    std::size_t meetingFrom_ = 0;
+    const Meeting* parentMeeting_ = nullptr;
+    std::vector<Int> gap_;             // n by n, of the placed points
+    std::vector<Int> column_, fromP_;  // closeThrough()'s own
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
     // Ticks at every narrowed bound, every value left without a free copy and every undo, so
