@@ -867,8 +867,7 @@ private:
     // matching of a nearest set's sorted lengths is tried, then the widest point is halved
     // until a half gives a fit, the half nearer that set first.
     void settle() {
-        if (!propagate() || !sortedBoundsMeetWindows() || !openPairsMatch() ||
-            !narrowByMatching()) {
+        if (!propagate() || !sortedBoundsMeetWindows() || !narrowByMatching()) {
             return;
         }
         const std::size_t meetingMark = meeting_.size();
