@@ -19,15 +19,37 @@ constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min() / 2;
 }  // namespace
 
 bool HallIntervals::narrow(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies) {
-    for (const Range& range : ranges) {
-        if (range.first > range.last) return false;
+    // A value without copies is taken by no item: the sweeps run over the others alone, as
+    // many as the items or fewer where most values are used up, and the ends are put back.
+    const std::size_t values = copies.size();
+    kept_.clear();
+    rank_.resize(values + 1);
+    for (std::size_t v = 0; v < values; ++v) {
+        rank_[v] = static_cast<std::uint32_t>(kept_.size());
+        if (copies[v] > 0) kept_.push_back(static_cast<std::uint32_t>(v));
     }
-    if (!narrowStarts(ranges, copies)) return false;
-    const int top = static_cast<int>(copies.size()) - 1;
-    mirroredCopies_.assign(copies.rbegin(), copies.rend());
-    for (Range& range : ranges) range = {top - range.last, top - range.first};
-    const bool matched = narrowStarts(ranges, mirroredCopies_);
-    for (Range& range : ranges) range = {top - range.last, top - range.first};
+    rank_[values] = static_cast<std::uint32_t>(kept_.size());
+    for (Range& range : ranges) {
+        if (range.first > range.last) return false;
+        const auto first = static_cast<int>(rank_[static_cast<std::size_t>(range.first)]);
+        const auto last = static_cast<int>(rank_[static_cast<std::size_t>(range.last) + 1]) - 1;
+        if (first > last) return false;
+        range = {first, last};
+    }
+    keptCopies_.resize(kept_.size());
+    for (std::size_t k = 0; k < kept_.size(); ++k) keptCopies_[k] = copies[kept_[k]];
+    bool matched = narrowStarts(ranges, keptCopies_);
+    if (matched) {
+        const int top = static_cast<int>(kept_.size()) - 1;
+        std::reverse(keptCopies_.begin(), keptCopies_.end());
+        for (Range& range : ranges) range = {top - range.last, top - range.first};
+        matched = narrowStarts(ranges, keptCopies_);
+        for (Range& range : ranges) range = {top - range.last, top - range.first};
+    }
+    for (Range& range : ranges) {
+        range = {static_cast<int>(kept_[static_cast<std::size_t>(range.first)]),
+                 static_cast<int>(kept_[static_cast<std::size_t>(range.last)])};
+    }
     return matched;
 }
 
@@ -38,10 +60,7 @@ bool HallIntervals::narrowStarts(std::vector<Range>& ranges,
     for (std::size_t v = 0; v < values; ++v) below_[v + 1] = below_[v] + copies[v];
     resetTree(values, below_);
     skipTo_.resize(values + 1);
-    // A value with no copy is stepped over as a Hall interval of its own.
-    for (std::size_t v = 0; v <= values; ++v) {
-        skipTo_[v] = static_cast<std::uint32_t>(v < values && copies[v] == 0 ? v + 1 : v);
-    }
+    for (std::size_t v = 0; v <= values; ++v) skipTo_[v] = static_cast<std::uint32_t>(v);
     const auto find = [&](std::size_t v) {
         while (skipTo_[v] != v) {
             skipTo_[v] = skipTo_[skipTo_[v]];

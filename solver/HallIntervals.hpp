@@ -22,7 +22,7 @@ public:
     // Item i takes a value from ranges[i].first to ranges[i].last, indices into `copies`, the
     // copies of each value (ranges with first > last take none). Narrows every range to run
     // from the least to the greatest value that some matching of every item to a copy of its
-    // own gives it, and returns true; returns false, leaving the ranges partly narrowed, when
+    // own gives it, and returns true; returns false, leaving the ranges unspecified, when
     // there is no such matching. There may be more copies than items.
     struct Range {
         int first, last;
@@ -30,7 +30,7 @@ public:
     bool narrow(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies);
 
 private:
-    // One pass: the starts, taken past every Hall interval they lie in.
+    // One pass: the starts, taken past every Hall interval they lie in. Every value has copies.
     bool narrowStarts(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies);
 
     // Over the values: how many items taken so far start at or after each value, plus the
@@ -55,7 +55,9 @@ private:
     std::vector<std::uint32_t> endsBefore_;  // items ending before each value, as they are placed
     std::vector<std::int64_t> below_;        // copies of the values below each, and in all
     std::vector<std::uint32_t> skipTo_;      // past the Hall intervals found, by value
-    std::vector<std::uint32_t> mirroredCopies_;
+    std::vector<std::uint32_t> kept_;        // the values with copies
+    std::vector<std::uint32_t> rank_;        // the values with copies before each value
+    std::vector<std::uint32_t> keptCopies_;  // their copies, then mirrored
 };
 
 }  // namespace spanfold
