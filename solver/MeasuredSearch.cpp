@@ -243,8 +243,11 @@ private:
             counts.push_back(1);
             largestBound_ = std::max(largestBound_, b);
         }
-        for (std::size_t v = 0; v < counts.size(); ++v)
+        copiesThrough_.assign(1, 0);
+        for (std::size_t v = 0; v < counts.size(); ++v) {
             valueOfCopy_.insert(valueOfCopy_.end(), counts[v], v);
+            copiesThrough_.push_back(valueOfCopy_.size());
+        }
         return counts;
     }
 
@@ -392,12 +395,25 @@ private:
 
     // Sets entry (a, b) to c when that is lower, to be undone later.
     void lower(std::uint32_t a, std::uint32_t b, Int c) {
+        if (c < gap_[std::size_t{a} * n_ + b]) setLower(a, b, c);
+    }
+    void setLower(std::uint32_t a, std::uint32_t b, Int c) {
         const std::size_t at = std::size_t{a} * n_ + b;
-        if (c >= gap_[at]) return;
         gapsTrail_.push_back({at, gap_[at]});
         gap_[at] = c;
         changed_ = true;
         if (a != b) changedAt_[pairIndex(a, b)] = ++clock_;
+    }
+
+    // Lowers each entry (i, j), j < count, to through + via[j] where that is lower: a row closed
+    // through one point, whose row is `via`. Most entries stay, so the loop reads only, through
+    // pointers of its own, and leaves the rare change to setLower().
+    void lowerRow(std::uint32_t i, Int through, const Int* via, std::uint32_t count) {
+        const Int* const row = &gap_[std::size_t{i} * n_];
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const Int c = through + via[j];
+            if (c < row[j]) setLower(i, j, c);
+        }
     }
 
     // Narrows the entries of pair {a, b} to the hull of the windows of the values it may take,
@@ -458,8 +474,7 @@ private:
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             if (!stepBy(count)) return false;
-            const Int toP = gap(i, p);
-            for (std::uint32_t j = 0; j < count; ++j) lower(i, j, toP + gap(p, j));
+            lowerRow(i, gap(i, p), &gap_[std::size_t{p} * n_], count);
         }
         return true;
     }
@@ -472,8 +487,7 @@ private:
             if (!stepBy(std::uint64_t{count} * count)) return false;
             for (std::uint32_t i = 0; i < count; ++i) {
                 const Int toK = gap(i, k);
-                if (toK >= unbounded) continue;
-                for (std::uint32_t j = 0; j < count; ++j) lower(i, j, toK + gap(k, j));
+                if (toK < unbounded) lowerRow(i, toK, &gap_[std::size_t{k} * n_], count);
             }
         }
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -833,22 +847,33 @@ private:
     // Sorted, the i-th shortest length must lie in the i-th value's window; and whatever the
     // lengths within their bounds, the i-th shortest lies between the i-th lowest lower bound
     // and the i-th lowest upper bound. False too once the listener asked to stop.
+    // Counted rather than sorted: the lower bounds meet the windows so when for every value v
+    // at least as many pairs may be as short as v's window reaches (their first value met is
+    // v or below) as there are copies of v and the values below it; the upper bounds the same
+    // way from the top.
     bool sortedBoundsMeetWindows() {
         if (!stepBy(valueOfCopy_.size())) return false;
-        lowerBounds_.clear();
-        upperBounds_.clear();
+        const std::size_t values = values_.size();
+        firstMet_.assign(values + 1, 0);
+        lastMet_.assign(values + 1, 0);
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-                lowerBounds_.push_back(-gap(up, low));
-                upperBounds_.push_back(gap(low, up));
+                const auto [first, last] =
+                    valuesMeeting(-gap(up, low), gap(low, up), met_[pairIndex(a, b)]);
+                if (first >= static_cast<int>(values) || last < 0) return false;
+                ++firstMet_[static_cast<std::size_t>(first)];
+                ++lastMet_[static_cast<std::size_t>(last)];
             }
         }
-        std::sort(lowerBounds_.begin(), lowerBounds_.end());
-        std::sort(upperBounds_.begin(), upperBounds_.end());
-        for (std::size_t i = 0; i < lowerBounds_.size(); ++i) {
-            const std::size_t v = valueOfCopy_[i];
-            if (lowerBounds_[i] > windowHi_[v] || upperBounds_[i] < windowLo_[v]) return false;
+        const std::size_t pairs = valueOfCopy_.size();
+        std::size_t reachDown = 0, reachUp = 0;
+        for (std::size_t v = 0; v < values; ++v) {
+            reachDown += firstMet_[v];
+            if (reachDown < copiesThrough_[v + 1]) return false;
+            const std::size_t w = values - 1 - v;
+            reachUp += lastMet_[w];
+            if (reachUp < pairs - copiesThrough_[w]) return false;
         }
         return true;
     }
@@ -1277,8 +1302,9 @@ private:
     std::vector<Int> windowLo_;
     std::vector<Int> windowHi_;
     Int largestBound_ = 0;
-    std::vector<std::size_t> valueOfCopy_;  // the distinct value of each copy, ascending
-    FreeCounts counts_;                     // built from the values: declared after them
+    std::vector<std::size_t> valueOfCopy_;    // the distinct value of each copy, ascending
+    std::vector<std::size_t> copiesThrough_;  // copies of the values before each, and in all
+    FreeCounts counts_;                       // built from the values: declared after them
 
     std::vector<PlacedPoint> points_;   // in placement order
     std::vector<std::int32_t> tiedTo_;  // by pair of placed points
@@ -1294,7 +1320,8 @@ private:
     // The values each pair's lengths met when a node of the path was placed, as indices.
     std::vector<std::pair<int, int>> met_;  // by pairIndex()
     std::vector<std::pair<std::size_t, std::pair<int, int>>> metTrail_;
-    std::vector<Int> lowerBounds_, upperBounds_;
+    // sortedBoundsMeetWindows()'s own: the pairs whose lengths' first (last) value met is each.
+    std::vector<std::size_t> firstMet_, lastMet_;
     std::vector<Range> ranges_;
     // narrowByMatching()'s own: the open pairs and the values each may take.
     HallIntervals hall_;
