@@ -59,6 +59,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/BoundRows.hpp"
 #include "solver/DifferenceConstraints.hpp"
 #include "solver/HallIntervals.hpp"
 #include "solver/RecordSolution.hpp"
@@ -410,6 +411,7 @@ private:
     // pointers of its own, and leaves the rare change to setLower().
     void lowerRow(std::uint32_t i, Int through, const Int* via, std::uint32_t count) {
         const Int* const row = &gap_[std::size_t{i} * n_];
+        if (!boundRows::lowers(row, via, through, count)) return;
         for (std::uint32_t j = 0; j < count; ++j) {
             const Int c = through + via[j];
             if (c < row[j]) setLower(i, j, c);
@@ -458,13 +460,9 @@ private:
             if (j == p) continue;
             if (!stepBy(count)) return false;
             const Int* const rowJ = &gap_[std::size_t{j} * n_];
-            const Int toJ = rowP[j];
-            Int toP = column_[j];
-            for (std::uint32_t k = 0; k < count; ++k) {
-                toP = std::min(toP, rowJ[k] + column_[k]);
-                fromP_[k] = std::min(fromP_[k], toJ + rowJ[k]);
-            }
-            lower(j, p, toP);
+            lower(j, p,
+                  boundRows::through(rowJ, column_.data(), rowP[j], column_[j], fromP_.data(),
+                                     count));
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             if (i != p) lower(p, i, fromP_[i]);
