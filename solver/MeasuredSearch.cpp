@@ -292,15 +292,26 @@ private:
 
     // The free values pair {a, b} may take, as the first and last index with a free copy
     // whose window meets its possible lengths; first > last when there is none.
-    std::pair<int, int> candidates(std::uint32_t a, std::uint32_t b) const {
+    // The values met are kept for the rest of the path, as a pair's lengths only narrow down
+    // it: the rounds of propagation at one node look again from them.
+    std::pair<int, int> candidates(std::uint32_t a, std::uint32_t b) {
         const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
         const Int lo = std::max<Int>(1, -gap(up, low));
         const Int hi = gap(low, up);
         if (hi < lo) return {1, 0};
-        // The values met when a node of the path was placed hold those met now.
-        const auto [from, to] = valuesMeeting(lo, hi, met_[pairIndex(a, b)]);
+        const std::size_t index = pairIndex(a, b);
+        const std::pair<int, int> met = valuesMeeting(lo, hi, met_[index]);
+        const auto [from, to] = met;
         if (from > to) return {1, 0};
+        keepMet(index, met);
         return {counts_.firstAtLeast(from), counts_.lastAtMost(to)};
+    }
+
+    // Keeps `met` as the values pair `index` meets, for the nodes below this one.
+    void keepMet(std::size_t index, std::pair<int, int> met) {
+        if (met == met_[index]) return;
+        metTrail_.push_back({index, met_[index]});
+        met_[index] = met;
     }
 
     // ---- Changes, kept to be undone ----
@@ -594,7 +605,7 @@ private:
         }
         gap_[std::size_t{p} * n_ + p] = 0;
         for (std::uint32_t q = 0; q < p; ++q) openPair(q, p);
-        bool fits = propagateFrom(p) && openPairsMatch(true);
+        bool fits = propagateFrom(p) && openPairsMatch();
         // The point on the right half is at least as far from 0 as from W, and so on the left.
         if (fits && p > 1) {
             fits = right ? gap(0, p) + gap(1, p) >= 0 : gap(p, 1) + gap(p, 0) >= 0;
@@ -608,10 +619,9 @@ private:
     // ranges, each given the lowest free copy left in its range, match them all whenever any
     // matching does. The ranges are left in ranges_, sorted by where they end, for
     // threshold() when the node is expanded.
-    // With `keep`, each pair's range is kept where later nodes of the path start their search
-    // for theirs: a pair's lengths only narrow down the path. False too once the listener asked
-    // to stop.
-    bool openPairsMatch(bool keep = false) {
+    // Each pair's range is kept where later nodes of the path start their search for theirs:
+    // a pair's lengths only narrow down the path. False too once the listener asked to stop.
+    bool openPairsMatch() {
         ranges_.clear();
         if (!stepBy(openCount_)) return false;
         for (std::size_t i = 0; i < openCount_; ++i) {
@@ -623,10 +633,7 @@ private:
             const std::pair<int, int> met = valuesMeeting(lo, hi, met_[index]);
             const auto [first, last] = met;
             if (first > last) return false;
-            if (keep && met != met_[index]) {
-                metTrail_.push_back({index, met_[index]});
-                met_[index] = met;
-            }
+            keepMet(index, met);
             ranges_.push_back({first, last});
         }
         // Taken by where they end, in any order among those that end together, each given
