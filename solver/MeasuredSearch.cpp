@@ -174,6 +174,7 @@ public:
           fitSearch_(fitSearch),
           counts_(distinctValues(distances, bound)) {
         values_.shrink_to_fit();
+        indexWindows();
         given_.assign(values_.size(), 0);
         skipTo_.resize(values_.size());
         for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
@@ -259,24 +260,63 @@ private:
     }
     // The same, known to lie within `within`. Most often a pair's lengths have not narrowed
     // past a window since it was last looked at, and the ends of `within` are the answer: they
-    // are checked first.
+    // are checked first. Otherwise each end is found among all the values (where the answer
+    // lies within `within`, that is the answer; where it does not, the nearest end of it).
     std::pair<int, int> valuesMeeting(Int lo, Int hi, std::pair<int, int> within) const {
         if (within.first > within.second) return within;
         const auto from = static_cast<std::size_t>(within.first);
         const auto to = static_cast<std::size_t>(within.second);
-        int first = within.first, last = within.second;
-        if (windowHi_[from] < lo) {
-            first = static_cast<int>(std::lower_bound(windowHi_.begin() + within.first + 1,
-                                                      windowHi_.begin() + (within.second + 1), lo) -
-                                     windowHi_.begin());
-        }
-        if (windowLo_[to] > hi) {
-            last = static_cast<int>(std::upper_bound(windowLo_.begin() + within.first,
-                                                     windowLo_.begin() + within.second, hi) -
-                                    windowLo_.begin()) -
-                   1;
-        }
-        return {first, last};
+        std::size_t first = from, past = to + 1;
+        if (windowHi_[from] < lo) first = std::clamp(firstEndingFrom(lo), from + 1, to + 1);
+        if (windowLo_[to] > hi) past = std::clamp(firstStartingPast(hi), from, to);
+        return {static_cast<int>(first), static_cast<int>(past) - 1};
+    }
+
+    // Lengths are cut into stretches of 2^stretchShift_, about as many as the values, and the
+    // first window to end (or start) in each stretch is noted: a window end is then sought
+    // among the few that lie in one stretch, not among them all.
+    void indexWindows() {
+        if (values_.empty()) return;
+        const std::size_t values = values_.size();
+        const auto widest = static_cast<std::uint64_t>(windowHi_.back());
+        stretchShift_ = 0;
+        while ((widest >> stretchShift_) > values) ++stretchShift_;
+        const std::size_t stretches = static_cast<std::size_t>(widest >> stretchShift_) + 2;
+        const auto noteFirsts = [&](const std::vector<Int>& ends, std::vector<std::uint32_t>& at) {
+            at.resize(stretches);
+            std::size_t v = 0;
+            for (std::size_t k = 0; k < stretches; ++k) {
+                const auto start = static_cast<Int>(std::uint64_t{k} << stretchShift_);
+                while (v < values && ends[v] < start) ++v;
+                at[k] = static_cast<std::uint32_t>(v);
+            }
+        };
+        noteFirsts(windowHi_, endingFrom_);
+        noteFirsts(windowLo_, startingFrom_);
+    }
+
+    // The first value whose window ends at `length` or above; size() when none does.
+    std::size_t firstEndingFrom(Int length) const {
+        if (length <= windowHi_.front()) return 0;
+        if (length > windowHi_.back()) return windowHi_.size();
+        const auto k =
+            static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> stretchShift_);
+        return static_cast<std::size_t>(std::lower_bound(windowHi_.begin() + endingFrom_[k],
+                                                         windowHi_.begin() + endingFrom_[k + 1],
+                                                         length) -
+                                        windowHi_.begin());
+    }
+
+    // The first value whose window starts above `length`; size() when none does.
+    std::size_t firstStartingPast(Int length) const {
+        if (length < windowLo_.front()) return 0;
+        if (length >= windowLo_.back()) return windowLo_.size();
+        const auto k =
+            static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> stretchShift_);
+        return static_cast<std::size_t>(std::upper_bound(windowLo_.begin() + startingFrom_[k],
+                                                         windowLo_.begin() + startingFrom_[k + 1],
+                                                         length) -
+                                        windowLo_.begin());
     }
 
     // ---- Pairs ----
@@ -1306,6 +1346,9 @@ private:
     std::vector<Int> values_;  // distinct, ascending
     std::vector<Int> windowLo_;
     std::vector<Int> windowHi_;
+    unsigned stretchShift_ = 0;                // indexWindows()'s
+    std::vector<std::uint32_t> endingFrom_;    // by stretch: the first window ending in it or after
+    std::vector<std::uint32_t> startingFrom_;  // and the first starting in it or after
     Int largestBound_ = 0;
     std::vector<std::size_t> valueOfCopy_;    // the distinct value of each copy, ascending
     std::vector<std::size_t> copiesThrough_;  // copies of the values before each, and in all
