@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Hall intervals found in one sweep over the items by where their ranges end: once every
-// item ending at b or before is taken, the items within [a, b] are those taken that start at
-// a or after, and [a, b] is a Hall interval when they are as many as its copies. Each item
-// not yet taken that starts within one ends after it, so its start moves past it. The starts
-// are kept as a tree over the values: taking an item adds one to every value up to its start.
-// The ends are narrowed the same way, on the values mirrored.
+// Hall intervals found in one sweep over the items by where their ranges end, each item taking
+// the lowest copy left from its start: once every item ending at b or before is taken, a Hall
+// interval ending at b is a stretch of values up to b whose copies are all taken, and the
+// longest is the one that reaches down to the highest copy left. Each item not yet taken that
+// starts within one ends after it, so its start moves past it. The ends are narrowed the same
+// way, on the values mirrored.
 
 #include "solver/HallIntervals.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace spanfold {
-namespace {
-
-constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min() / 2;
-
-}  // namespace
 
 bool HallIntervals::narrow(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies) {
     // A value without copies is taken by no item: the sweeps run over the others alone, as
@@ -56,18 +50,23 @@ bool HallIntervals::narrow(std::vector<Range>& ranges, const std::vector<std::ui
 bool HallIntervals::narrowStarts(std::vector<Range>& ranges,
                                  const std::vector<std::uint32_t>& copies) {
     const std::size_t values = copies.size();
-    below_.assign(values + 1, 0);
-    for (std::size_t v = 0; v < values; ++v) below_[v + 1] = below_[v] + copies[v];
-    resetTree(values, below_);
-    skipTo_.resize(values + 1);
-    for (std::size_t v = 0; v <= values; ++v) skipTo_[v] = static_cast<std::uint32_t>(v);
-    const auto find = [&](std::size_t v) {
-        while (skipTo_[v] != v) {
-            skipTo_[v] = skipTo_[skipTo_[v]];
-            v = skipTo_[v];
+    left_.assign(copies.begin(), copies.end());
+    // Three walks over the values, each pointing past values it has passed, the pointers
+    // halved as they are followed: up past the Hall intervals found, up to the lowest value
+    // with a copy left, and down (by index + 1, 0 for none) to the highest.
+    const auto walk = [](std::vector<std::uint32_t>& to, std::size_t v) {
+        while (to[v] != v) {
+            to[v] = to[to[v]];
+            v = to[v];
         }
         return v;
     };
+    skipTo_.resize(values + 1);
+    freeUp_.resize(values + 1);
+    freeDown_.resize(values + 1);
+    for (std::size_t v = 0; v <= values; ++v) {
+        skipTo_[v] = freeUp_[v] = freeDown_[v] = static_cast<std::uint32_t>(v);
+    }
     // The items by where they end, counted into place.
     endsBefore_.assign(values + 1, 0);
     for (const Range& range : ranges) ++endsBefore_[static_cast<std::size_t>(range.last) + 1];
@@ -79,81 +78,32 @@ bool HallIntervals::narrowStarts(std::vector<Range>& ranges,
     }
     for (std::size_t next = 0; next < order_.size();) {
         const auto end = static_cast<std::size_t>(ranges[order_[next]].last);
-        // Every item ending here takes its start past the Hall intervals found so far.
+        // Every item ending here takes its start past the Hall intervals found so far, and
+        // the lowest copy left from there: taken by where they end, the items all get one
+        // so whenever any matching gives them one.
         for (; next < order_.size() && ranges[order_[next]].last == static_cast<int>(end); ++next) {
             Range& range = ranges[order_[next]];
-            const std::size_t start = find(static_cast<std::size_t>(range.first));
-            if (start > end) return false;
+            const std::size_t start = walk(skipTo_, static_cast<std::size_t>(range.first));
+            const std::size_t taken = walk(freeUp_, start);
+            if (taken > end) return false;
             range.first = static_cast<int>(start);
-            addToPrefix(start, 1);
+            if (--left_[taken] == 0) {
+                freeUp_[taken] = static_cast<std::uint32_t>(taken + 1);
+                freeDown_[taken + 1] = static_cast<std::uint32_t>(taken);
+            }
         }
-        // Value a's entry is now the items within [a, end] plus the copies below a: more than
-        // the copies up to end means too many items, as many means a Hall interval.
-        const std::int64_t level = below_[end + 1];
-        const std::int64_t most = largestUpTo(end);
-        if (most > level) return false;
-        if (most < level) continue;
-        for (std::size_t v = find(firstAtLeast(level)); v <= end; v = find(v + 1)) {
+        // With every copy of `end` taken, the values from the one above the highest with a
+        // copy left up to `end` are a Hall interval: each copy there went to an item that
+        // starts within it (one starting lower would have taken the copy left below), and
+        // ends by `end`, as no other item is taken yet. No Hall interval ending here starts
+        // lower, as each holds no copy left.
+        if (left_[end] > 0) continue;
+        const std::size_t from = walk(freeDown_, end + 1);
+        for (std::size_t v = walk(skipTo_, from); v <= end; v = walk(skipTo_, v + 1)) {
             skipTo_[v] = static_cast<std::uint32_t>(end + 1);
         }
     }
     return true;
-}
-
-void HallIntervals::resetTree(std::size_t size, const std::vector<std::int64_t>& below) {
-    leaves_ = 1;
-    while (leaves_ < size) leaves_ *= 2;
-    largest_.assign(2 * leaves_, none);
-    added_.assign(2 * leaves_, 0);
-    for (std::size_t v = 0; v < size; ++v) largest_[leaves_ + v] = below[v];
-    for (std::size_t node = leaves_ - 1; node > 0; --node) {
-        largest_[node] = std::max(largest_[2 * node], largest_[2 * node + 1]);
-    }
-}
-
-void HallIntervals::addToPrefix(std::size_t end, std::int64_t delta) {
-    // Bottom up over the nodes that cover 0 .. end, each parent then rebuilt from its children.
-    std::size_t node = leaves_ + end;
-    largest_[node] += delta;
-    added_[node] += delta;
-    while (node > 1) {
-        if (node % 2 == 1) {  // its left sibling lies wholly within the prefix
-            largest_[node - 1] += delta;
-            added_[node - 1] += delta;
-        }
-        node /= 2;
-        largest_[node] = std::max(largest_[2 * node], largest_[2 * node + 1]) + added_[node];
-    }
-}
-
-std::int64_t HallIntervals::largestUpTo(std::size_t end) {
-    // Top down: a node wholly within the prefix gives its largest; one cut by it recurses
-    // into its left child and, when the prefix reaches it, the right.
-    std::int64_t most = none, above = 0;
-    std::size_t node = 1, lo = 0, width = leaves_;
-    for (;;) {
-        if (lo + width - 1 <= end) return std::max(most, largest_[node] + above);
-        above += added_[node];
-        width /= 2;
-        if (end < lo + width) {
-            node = 2 * node;
-        } else {
-            most = std::max(most, largest_[2 * node] + above);
-            node = 2 * node + 1;
-            lo += width;
-        }
-    }
-}
-
-std::size_t HallIntervals::firstAtLeast(std::int64_t level) {
-    // Down into the left child whenever its largest reaches the level.
-    std::int64_t above = 0;
-    std::size_t node = 1;
-    while (node < leaves_) {
-        above += added_[node];
-        node = largest_[2 * node] + above >= level ? 2 * node : 2 * node + 1;
-    }
-    return node - leaves_;
 }
 
 }  // namespace spanfold

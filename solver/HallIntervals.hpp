@@ -33,28 +33,12 @@ private:
     // One pass: the starts, taken past every Hall interval they lie in. Every value has copies.
     bool narrowStarts(std::vector<Range>& ranges, const std::vector<std::uint32_t>& copies);
 
-    // Over the values: how many items taken so far start at or after each value, plus the
-    // copies below it, with adding to a prefix and finding the first value at or over a
-    // level.
-    void resetTree(std::size_t size, const std::vector<std::int64_t>& below);
-    void addToPrefix(std::size_t end, std::int64_t delta);
-    std::int64_t largestUpTo(std::size_t end);
-    // The first value whose entry is at least `level`. Past the end b of the items taken,
-    // a value's entry is the copies below it, so the level of the copies up to b is reached
-    // by b + 1 at the latest, and called when a value up to b reaches it, it finds that one.
-    std::size_t firstAtLeast(std::int64_t level);
-
-    std::size_t leaves_ = 1;
-    // By node: the largest entry of its range, counting the adds at it and below it but not
-    // those at its ancestors; and what was added to its whole range, which every walk down
-    // through it counts.
-    std::vector<std::int64_t> largest_;
-    std::vector<std::int64_t> added_;
-
     std::vector<std::uint32_t> order_;       // of the items, by where they end
     std::vector<std::uint32_t> endsBefore_;  // items ending before each value, as they are placed
-    std::vector<std::int64_t> below_;        // copies of the values below each, and in all
     std::vector<std::uint32_t> skipTo_;      // past the Hall intervals found, by value
+    std::vector<std::uint32_t> left_;        // copies not yet taken, by value
+    std::vector<std::uint32_t> freeUp_;      // towards the lowest value with a copy left
+    std::vector<std::uint32_t> freeDown_;    // towards the highest, by value + 1
     std::vector<std::uint32_t> kept_;        // the values with copies
     std::vector<std::uint32_t> rank_;        // the values with copies before each value
     std::vector<std::uint32_t> keptCopies_;  // their copies, then mirrored
