@@ -53,6 +53,55 @@ std::optional<Ranges> everyMatching(const Ranges& ranges, Copies copies) {
     return seen;
 }
 
+// The same by matchings found one at a time, for cases too large to enumerate: value v is in
+// item i's narrowed range when a matching gives i a copy of v, and the others one each (a
+// copy at a time, by augmenting paths).
+std::optional<Ranges> byAugmentingPaths(const Ranges& ranges, const Copies& copies) {
+    const auto fits = [&](std::size_t fixed, int value) {
+        Copies left = copies;
+        if (left[static_cast<std::size_t>(value)] == 0) return false;
+        --left[static_cast<std::size_t>(value)];
+        // holders[v]: the items holding copies of value v.
+        std::vector<std::vector<std::size_t>> holders(copies.size());
+        std::vector<bool> visited;
+        const auto augment = [&](auto&& self, std::size_t item) -> bool {
+            for (int v = ranges[item].first; v <= ranges[item].last; ++v) {
+                const auto at = static_cast<std::size_t>(v);
+                if (visited[at]) continue;
+                visited[at] = true;
+                if (left[at] > 0) {
+                    --left[at];
+                    holders[at].push_back(item);
+                    return true;
+                }
+                for (std::size_t& holder : holders[at]) {
+                    if (self(self, holder)) {
+                        holder = item;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (std::size_t item = 0; item < ranges.size(); ++item) {
+            if (item == fixed) continue;
+            visited.assign(copies.size(), false);
+            if (!augment(augment, item)) return false;
+        }
+        return true;
+    };
+    Ranges seen(ranges.size(), {1 << 30, -1});
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        for (int v = ranges[i].first; v <= ranges[i].last; ++v) {
+            if (!fits(i, v)) continue;
+            seen[i].first = std::min(seen[i].first, v);
+            seen[i].last = std::max(seen[i].last, v);
+        }
+        if (seen[i].first > seen[i].last) return std::nullopt;
+    }
+    return seen;
+}
+
 struct Case {
     const char* name;
     Copies copies;
@@ -138,6 +187,38 @@ TEST(HallIntervals, NarrowsToTheValuesSomeMatchingGives) {
     }
     // The draws must reach both kinds of case, or the table above proves little.
     EXPECT_GT(matched, 400);
+    EXPECT_GT(narrowedSome, 100);
+}
+
+// Longer runs of values and more items than can be enumerated, so that the sweeps meet long
+// chains of Hall intervals and of values passed, nested and side by side.
+TEST(HallIntervals, NarrowsLargerCasesAsMatchingsDo) {
+    std::mt19937 random(20261218);
+    HallIntervals hall;
+    int matched = 0, narrowedSome = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int values = 8 + static_cast<int>(random() % 17);
+        Copies copies(static_cast<std::size_t>(values));
+        for (auto& count : copies) count = static_cast<std::uint32_t>(random() % 4);
+        const int items = 4 + static_cast<int>(random() % 17);
+        Ranges ranges(static_cast<std::size_t>(items));
+        for (Range& range : ranges) {
+            const int a = static_cast<int>(random() % static_cast<unsigned>(values));
+            const int width = static_cast<int>(random() % 6);
+            range = {a, std::min(values - 1, a + width)};
+        }
+        const std::optional<Ranges> expected = byAugmentingPaths(ranges, copies);
+        Ranges narrowed = ranges;
+        const bool answer = hall.narrow(narrowed, copies);
+        ASSERT_EQ(answer, expected.has_value())
+            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+        if (!answer) continue;
+        ++matched;
+        if (text(narrowed) != text(ranges)) ++narrowedSome;
+        ASSERT_EQ(text(narrowed), text(*expected))
+            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+    }
+    EXPECT_GT(matched, 150);
     EXPECT_GT(narrowedSome, 100);
 }
 
