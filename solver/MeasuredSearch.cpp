@@ -1091,8 +1091,8 @@ private:
                 lengths.push_back({x[a] > x[b] ? x[a] - x[b] : x[b] - x[a], a, b});
             }
         }
-        std::sort(lengths.begin(), lengths.end(),
-                  [](const Length& p, const Length& q) { return p.length < q.length; });
+        std::stable_sort(lengths.begin(), lengths.end(),
+                         [](const Length& p, const Length& q) { return p.length < q.length; });
         std::vector<std::int32_t> valueOf(tiedTo_.size(), open);
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             valueOf[pairIndex(lengths[i].a, lengths[i].b)] =
@@ -1227,8 +1227,8 @@ private:
                 pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
             }
         }
-        std::sort(pending.begin(), pending.end(),
-                  [](const Pending& x, const Pending& y) { return x.middle < y.middle; });
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Pending& x, const Pending& y) { return x.middle < y.middle; });
         int copy = counts_.firstAtLeast(0);
         std::uint32_t usedOfCopy = 0;
         for (const Pending& pair : pending) {
