@@ -1091,8 +1091,7 @@ private:
                 lengths.push_back({x[a] > x[b] ? x[a] - x[b] : x[b] - x[a], a, b});
             }
         }
-        std::stable_sort(lengths.begin(), lengths.end(),
-                         [](const Length& p, const Length& q) { return p.length < q.length; });
+        sortByLength(lengths, [](const Length& length) { return length.length; });
         std::vector<std::int32_t> valueOf(tiedTo_.size(), open);
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             valueOf[pairIndex(lengths[i].a, lengths[i].b)] =
@@ -1211,6 +1210,23 @@ private:
         return std::lexicographical_compare(a, a + (n_ - 1), b, b + (n_ - 1));
     }
 
+    // Sorts pairs by a length of theirs, pairs of equal length in the order they came.
+    template <typename Item, typename LengthOf>
+    static void sortByLength(std::vector<Item>& items, LengthOf lengthOf) {
+        if (items.empty()) return;
+        Int least = lengthOf(items.front()), most = least;
+        for (const Item& item : items) {
+            least = std::min(least, lengthOf(item));
+            most = std::max(most, lengthOf(item));
+        }
+        std::vector<Item> scratch;
+        std::vector<std::size_t> bucketEnds;
+        sortByKey(
+            items, static_cast<std::size_t>(most - least) + 1,
+            [&](const Item& item) { return static_cast<std::size_t>(lengthOf(item) - least); },
+            scratch, bucketEnds);
+    }
+
     // A value for every pair: the tied pairs keep theirs and the open ones take the free copies
     // in the order of their middles.
     std::vector<std::int32_t> matchingByMiddles() const {
@@ -1227,8 +1243,7 @@ private:
                 pending.push_back({(gap(low, up) - gap(up, low)) / 2, a, b});
             }
         }
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& x, const Pending& y) { return x.middle < y.middle; });
+        sortByLength(pending, [](const Pending& pair) { return pair.middle; });
         int copy = counts_.firstAtLeast(0);
         std::uint32_t usedOfCopy = 0;
         for (const Pending& pair : pending) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A sort by a small integer key that leaves items of equal keys in any order: the tolerant
-// searches sort the ranges of values their pairs may take by where each ends, many times a
-// node, and match them greedily in that order, which needs nothing more.
+// A stable sort by a small integer key: the tolerant searches sort the ranges of values their
+// pairs may take by where each ends, many times a node, and the pairs by their lengths when
+// they give them copies in that order. Items of equal keys keep their order, so that what the
+// searches report does not hang on how a library's sort orders them.
 #pragma once
 
 #include <algorithm>
@@ -41,8 +42,8 @@ void sortByKey(std::vector<Item>& items, std::size_t keys, Key key, std::vector<
     const unsigned passes = (bits + 10) / 11;
     const unsigned digit = (bits + passes - 1) / passes;
     if (items.size() * 4 < (std::size_t{1} << digit)) {
-        std::sort(items.begin(), items.end(),
-                  [&](const Item& a, const Item& b) { return key(a) < key(b); });
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const Item& a, const Item& b) { return key(a) < key(b); });
         return;
     }
     for (unsigned pass = 0; pass < passes; ++pass) {

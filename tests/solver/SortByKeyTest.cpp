@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The sort by a small integer key, in each of its ways: few items against many keys, enough
-// to count by digits, and many against few keys.
+// The stable sort by a small integer key, in each of its ways: few items against many keys,
+// enough to count by digits, and many against few keys.
 #include "solver/SortByKey.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct Item {
     std::uint32_t id;  // where it stood before the sort
 };
 
-TEST(SortByKey, SortsByKeyAndKeepsEveryItem) {
+TEST(SortByKey, SortsByKeyKeepingEveryItemAndTheOrderOfEqualKeys) {
     std::mt19937_64 random(5);
     std::vector<Item> scratch;
     std::vector<std::size_t> bucketEnds;
@@ -55,6 +55,9 @@ TEST(SortByKey, SortsByKeyAndKeepsEveryItem) {
             for (std::size_t i = 0; i < sorted.size(); ++i) {
                 if (i > 0) {
                     ASSERT_LE(sorted[i - 1].key, sorted[i].key) << "at " << i;
+                    if (sorted[i - 1].key == sorted[i].key) {
+                        ASSERT_LT(sorted[i - 1].id, sorted[i].id) << "equal keys swapped at " << i;
+                    }
                 }
                 ASSERT_FALSE(seen[sorted[i].id]);
                 seen[sorted[i].id] = true;
