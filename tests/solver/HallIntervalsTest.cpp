@@ -102,6 +102,25 @@ std::optional<Ranges> byAugmentingPaths(const Ranges& ranges, const Copies& copi
     return seen;
 }
 
+// Of the random cases: how many had a matching, and how many of those narrowed some range.
+struct Counts {
+    int matched = 0, narrowedSome = 0;
+};
+
+// Narrows `ranges` and holds the answer to `expected`, the ranges some matching gives.
+void checkNarrowing(HallIntervals& hall, const Ranges& ranges, const Copies& copies,
+                    const std::optional<Ranges>& expected, Counts& counts) {
+    Ranges narrowed = ranges;
+    const bool answer = hall.narrow(narrowed, copies);
+    ASSERT_EQ(answer, expected.has_value())
+        << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+    if (!answer) return;
+    ++counts.matched;
+    if (text(narrowed) != text(ranges)) ++counts.narrowedSome;
+    ASSERT_EQ(text(narrowed), text(*expected))
+        << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+}
+
 struct Case {
     const char* name;
     Copies copies;
@@ -162,7 +181,7 @@ TEST(HallIntervals, NarrowsHandCheckedCases) {
 TEST(HallIntervals, NarrowsToTheValuesSomeMatchingGives) {
     std::mt19937 random(20261214);
     HallIntervals hall;  // one, to show that nothing of a call stays for the next
-    int matched = 0, narrowedSome = 0;
+    Counts counts;
     for (int round = 0; round < 4000; ++round) {
         const int values = 1 + static_cast<int>(random() % 7);
         Copies copies(static_cast<std::size_t>(values));
@@ -174,20 +193,12 @@ TEST(HallIntervals, NarrowsToTheValuesSomeMatchingGives) {
             const int b = static_cast<int>(random() % static_cast<unsigned>(values));
             range = {std::min(a, b), std::max(a, b)};
         }
-        const std::optional<Ranges> expected = everyMatching(ranges, copies);
-        Ranges narrowed = ranges;
-        const bool answer = hall.narrow(narrowed, copies);
-        ASSERT_EQ(answer, expected.has_value())
-            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
-        if (!answer) continue;
-        ++matched;
-        if (text(narrowed) != text(ranges)) ++narrowedSome;
-        ASSERT_EQ(text(narrowed), text(*expected))
-            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+        checkNarrowing(hall, ranges, copies, everyMatching(ranges, copies), counts);
+        if (HasFatalFailure()) return;
     }
     // The draws must reach both kinds of case, or the table above proves little.
-    EXPECT_GT(matched, 400);
-    EXPECT_GT(narrowedSome, 100);
+    EXPECT_GT(counts.matched, 400);
+    EXPECT_GT(counts.narrowedSome, 100);
 }
 
 // Longer runs of values and more items than can be enumerated, so that the sweeps meet long
@@ -195,7 +206,7 @@ TEST(HallIntervals, NarrowsToTheValuesSomeMatchingGives) {
 TEST(HallIntervals, NarrowsLargerCasesAsMatchingsDo) {
     std::mt19937 random(20261218);
     HallIntervals hall;
-    int matched = 0, narrowedSome = 0;
+    Counts counts;
     for (int round = 0; round < 600; ++round) {
         const int values = 8 + static_cast<int>(random() % 17);
         Copies copies(static_cast<std::size_t>(values));
@@ -207,19 +218,11 @@ TEST(HallIntervals, NarrowsLargerCasesAsMatchingsDo) {
             const int width = static_cast<int>(random() % 6);
             range = {a, std::min(values - 1, a + width)};
         }
-        const std::optional<Ranges> expected = byAugmentingPaths(ranges, copies);
-        Ranges narrowed = ranges;
-        const bool answer = hall.narrow(narrowed, copies);
-        ASSERT_EQ(answer, expected.has_value())
-            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
-        if (!answer) continue;
-        ++matched;
-        if (text(narrowed) != text(ranges)) ++narrowedSome;
-        ASSERT_EQ(text(narrowed), text(*expected))
-            << "copies " << testing::PrintToString(copies) << " ranges " << text(ranges);
+        checkNarrowing(hall, ranges, copies, byAugmentingPaths(ranges, copies), counts);
+        if (HasFatalFailure()) return;
     }
-    EXPECT_GT(matched, 150);
-    EXPECT_GT(narrowedSome, 100);
+    EXPECT_GT(counts.matched, 150);
+    EXPECT_GT(counts.narrowedSome, 100);
 }
 
 }  // namespace
