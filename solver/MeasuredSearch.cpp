@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 #include <queue>
 #include <unordered_set>
@@ -1218,6 +1219,13 @@ private:
         for (const Item& item : items) {
             least = std::min(least, lengthOf(item));
             most = std::max(most, lengthOf(item));
+        }
+        // Lengths past 2^32 may span more keys than a 32-bit size counts: compared there.
+        if (static_cast<std::uint64_t>(most - least) >= std::numeric_limits<std::size_t>::max()) {
+            std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+                return lengthOf(a) < lengthOf(b);
+            });
+            return;
         }
         std::vector<Item> scratch;
         std::vector<std::size_t> bucketEnds;
