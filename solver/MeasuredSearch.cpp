@@ -181,14 +181,12 @@ public:
         for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
         const std::size_t n = n_;
         tiedTo_.assign(n * (n - 1) / 2 + 1, open);
-        changedAt_.assign(tiedTo_.size(), 0);
-        appliedAt_.assign(tiedTo_.size(), 0);
         openList_.reserve(n * (n - 1) / 2);
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) openList_.emplace_back(b, a);
         }
         openAt_.resize(openList_.size());
-        met_.assign(openList_.size(), {0, static_cast<int>(values_.size()) - 1});
+        pairs_.assign(openList_.size(), {{0, static_cast<int>(values_.size()) - 1}, 0, 0, 0});
         for (std::size_t i = 0; i < openAt_.size(); ++i) openAt_[i] = static_cast<std::uint32_t>(i);
         gap_.assign(n * n, unbounded);
         pathKey_.assign(n, 0);
@@ -333,26 +331,40 @@ private:
 
     // The free values pair {a, b} may take, as the first and last index with a free copy
     // whose window meets its possible lengths; first > last when there is none.
-    // The values met are kept for the rest of the path, as a pair's lengths only narrow down
-    // it: the rounds of propagation at one node look again from them.
     std::pair<int, int> candidates(std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-        const Int lo = std::max<Int>(1, -gap(up, low));
-        const Int hi = gap(low, up);
-        if (hi < lo) return {1, 0};
-        const std::size_t index = pairIndex(a, b);
-        const std::pair<int, int> met = valuesMeeting(lo, hi, met_[index]);
-        const auto [from, to] = met;
+        const auto [from, to] = valuesMet(a, b);
         if (from > to) return {1, 0};
-        keepMet(index, met);
         return {counts_.firstAtLeast(from), counts_.lastAtMost(to)};
     }
 
-    // Keeps `met` as the values pair `index` meets, for the nodes below this one.
+    // The values whose windows meet the lengths pair {a, b} may take, as a range of indices;
+    // first > last when there is none. The range is kept for the nodes below this one, with
+    // the time it was found: until the pair's lengths narrow again, it is the answer as it
+    // stands, and most pairs do not narrow from one node to the next.
+    // A kept range always holds the answer, as lengths only narrow down a path; so one found
+    // to be the answer stays so when later narrowings are undone, even where the undo leaves
+    // it and its time as they were. A pair's lengths are first written when its second point
+    // is placed, without a time of change: the time of its range is cleared there.
+    std::pair<int, int> valuesMet(std::uint32_t a, std::uint32_t b) {
+        const std::size_t index = pairIndex(a, b);
+        PairTimes& pair = pairs_[index];
+        if (pair.metIsCurrent()) return pair.met;
+        const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
+        const Int lo = std::max<Int>(1, -gap(up, low)), hi = gap(low, up);
+        if (hi < lo) return {1, 0};
+        const std::pair<int, int> met = valuesMeeting(lo, hi, pair.met);
+        if (met.first <= met.second) keepMet(index, met);
+        return met;
+    }
+
+    // Keeps `met` as the values pair `index` meets, found now, for the nodes below this one.
     void keepMet(std::size_t index, std::pair<int, int> met) {
-        if (met == met_[index]) return;
-        metTrail_.push_back({index, met_[index]});
-        met_[index] = met;
+        PairTimes& pair = pairs_[index];
+        if (met != pair.met) {
+            metTrail_.push_back({index, pair.met, pair.metAt});
+            pair.met = met;
+        }
+        pair.metAt = clock_;
     }
 
     // ---- Changes, kept to be undone ----
@@ -388,7 +400,9 @@ private:
             tiesTrail_.pop_back();
         }
         while (metTrail_.size() > to.met) {
-            met_[metTrail_.back().first] = metTrail_.back().second;
+            const KeptMet& kept = metTrail_.back();
+            pairs_[kept.index].met = kept.met;
+            pairs_[kept.index].metAt = kept.at;
             metTrail_.pop_back();
         }
         while (openTrail_.size() > to.opened) {
@@ -455,7 +469,7 @@ private:
         gapsTrail_.push_back({at, gap_[at]});
         gap_[at] = c;
         changed_ = true;
-        if (a != b) changedAt_[pairIndex(a, b)] = ++clock_;
+        if (a != b) pairs_[pairIndex(a, b)].changedAt = ++clock_;
     }
 
     // Lowers each entry (i, j), j < count, to through + via[j] where that is lower: a row closed
@@ -561,9 +575,9 @@ private:
             for (std::uint32_t a = 1; a < count; ++a) {
                 if (!stepBy(a)) return false;
                 for (std::uint32_t b = 0; b < a; ++b) {
-                    std::uint64_t& applied = appliedAt_[pairIndex(a, b)];
-                    if (changedAt_[pairIndex(a, b)] <= applied && usedUpAt_ <= applied &&
-                        undoneAt_ <= applied) {
+                    PairTimes& pair = pairs_[pairIndex(a, b)];
+                    std::uint64_t& applied = pair.appliedAt;
+                    if (pair.changedAt <= applied && usedUpAt_ <= applied && undoneAt_ <= applied) {
                         continue;
                     }
                     changed_ = false;
@@ -645,7 +659,10 @@ private:
             gap_[std::size_t{p} * n_ + i] = std::min(unbounded, fromP + fromEnd);
         }
         gap_[std::size_t{p} * n_ + p] = 0;
-        for (std::uint32_t q = 0; q < p; ++q) openPair(q, p);
+        for (std::uint32_t q = 0; q < p; ++q) {
+            openPair(q, p);
+            pairs_[pairIndex(q, p)].metAt = 0;  // lengths written above, not by setLower()
+        }
         bool fits = propagateFrom(p) && openPairsMatch();
         // The point on the right half is at least as far from 0 as from W, and so on the left.
         if (fits && p > 1) {
@@ -667,14 +684,8 @@ private:
         if (!stepBy(openCount_)) return false;
         for (std::size_t i = 0; i < openCount_; ++i) {
             const auto [a, b] = openList_[i];
-            const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
-            const Int lo = std::max<Int>(1, -gap(up, low)), hi = gap(low, up);
-            if (hi < lo) return false;
-            const std::size_t index = pairIndex(a, b);
-            const std::pair<int, int> met = valuesMeeting(lo, hi, met_[index]);
-            const auto [first, last] = met;
+            const auto [first, last] = valuesMet(a, b);
             if (first > last) return false;
-            keepMet(index, met);
             ranges_.push_back({first, last});
         }
         // Taken by where they end, in any order among those that end together, each given
@@ -904,9 +915,11 @@ private:
         lastMet_.assign(values + 1, 0);
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
+                const PairTimes& pair = pairs_[pairIndex(a, b)];
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
                 const auto [first, last] =
-                    valuesMeeting(-gap(up, low), gap(low, up), met_[pairIndex(a, b)]);
+                    pair.metIsCurrent() ? pair.met
+                                        : valuesMeeting(-gap(up, low), gap(low, up), pair.met);
                 if (first >= static_cast<int>(values) || last < 0) return false;
                 ++firstMet_[static_cast<std::size_t>(first)];
                 ++lastMet_[static_cast<std::size_t>(last)];
@@ -1388,9 +1401,23 @@ private:
         bool opened;  // opened, or closed by a tie
     };
     std::vector<OpenSwap> openTrail_;
-    // The values each pair's lengths met when a node of the path was placed, as indices.
-    std::vector<std::pair<int, int>> met_;  // by pairIndex()
-    std::vector<std::pair<std::size_t, std::pair<int, int>>> metTrail_;
+    // Of each pair, by pairIndex(), side by side as they are read together: the values its
+    // lengths met when last looked at down the path (see valuesMet()), and the times (see
+    // clock_) when that was, when its bounds last narrowed and when propagate() last applied
+    // it. A time of 0 is never.
+    struct PairTimes {
+        std::pair<int, int> met;
+        std::uint64_t metAt, changedAt, appliedAt;
+        // Whether `met` was found since the bounds last narrowed.
+        bool metIsCurrent() const { return metAt != 0 && changedAt <= metAt; }
+    };
+    std::vector<PairTimes> pairs_;
+    struct KeptMet {
+        std::size_t index;
+        std::pair<int, int> met;
+        std::uint64_t at;
+    };
+    std::vector<KeptMet> metTrail_;
     // sortedBoundsMeetWindows()'s own: the pairs whose lengths' first (last) value met is each.
     std::vector<std::size_t> firstMet_, lastMet_;
     std::vector<Range> ranges_;
@@ -1423,7 +1450,6 @@ private:
     // bounds last narrowed, when it was last applied, when a value last ran out and when a
     // change was last undone.
     std::uint64_t clock_ = 0;
-    std::vector<std::uint64_t> changedAt_, appliedAt_;  // by pairIndex()
     std::uint64_t usedUpAt_ = 0;
     std::uint64_t undoneAt_ = 0;
     std::vector<std::uint32_t> narrowed_;  // propagate()'s points whose pairs narrowed
