@@ -55,6 +55,7 @@
 #include "solver/MeasuredSearch.hpp"
 #include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
+#include "solver/WindowIndex.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
 namespace spanfold {
@@ -90,13 +91,15 @@ public:
           random_(random),
           limits_(limits),
           progress_(progress) {
+        std::vector<Int> lows, highs;
         for (std::size_t i = 0; i < arcs.size(); ++i) {
             const auto d = static_cast<Int>(arcs[i]);
             if (values_.empty() || values_.back() != d) {
                 values_.push_back(d);
                 copiesBefore_.push_back(i);
                 const auto b = static_cast<Int>(bound.of(arcs[i]));
-                windows_.push_back({std::max<Int>(1, d - b), d + b});
+                lows.push_back(std::max<Int>(1, d - b));
+                highs.push_back(d + b);
                 largestBound_ = std::max(largestBound_, b);
             }
         }
@@ -110,13 +113,17 @@ public:
         likelyLoop_ = m < 2 ? static_cast<Int>(loop.lowest)
                             : static_cast<Int>(std::llround(sum / static_cast<long double>(m / 2)));
         // The union of the windows, as disjoint spans from the lowest up.
-        for (const Span& w : windows_) {
-            if (!anyArc_.empty() && w.lo <= anyArc_.back().hi + 1) {
-                anyArc_.back().hi = std::max(anyArc_.back().hi, w.hi);
+        std::vector<Int> anyLows, anyHighs;
+        for (std::size_t v = 0; v < lows.size(); ++v) {
+            if (!anyHighs.empty() && lows[v] <= anyHighs.back() + 1) {
+                anyHighs.back() = std::max(anyHighs.back(), highs[v]);
             } else {
-                anyArc_.push_back(w);
+                anyLows.push_back(lows[v]);
+                anyHighs.push_back(highs[v]);
             }
         }
+        windows_ = WindowIndex(std::move(lows), std::move(highs));
+        anyArc_ = WindowIndex(std::move(anyLows), std::move(anyHighs));
         nextFree_.resize(arcs.size() + 1);
         std::iota(nextFree_.begin(), nextFree_.end(), std::size_t{0});
         lo_.assign(n_ + 1, 0);
@@ -162,25 +169,20 @@ private:
 
     // The values whose windows meet [lo, hi], as copies: the first and one past the last.
     std::pair<std::size_t, std::size_t> copiesMeeting(Int lo, Int hi) const {
-        const auto first = std::partition_point(windows_.begin(), windows_.end(),
-                                                [&](const Span& w) { return w.hi < lo; });
-        const auto end =
-            std::partition_point(first, windows_.end(), [&](const Span& w) { return w.lo <= hi; });
-        return {copiesBefore_[static_cast<std::size_t>(first - windows_.begin())],
-                copiesBefore_[static_cast<std::size_t>(end - windows_.begin())]};
+        const std::size_t first = windows_.firstEndingFrom(lo);
+        const std::size_t end = std::max(first, windows_.firstStartingPast(hi));
+        return {copiesBefore_[first], copiesBefore_[end]};
     }
 
     // Narrows [lo, hi] to the hull of its part in [shiftLo, shiftHi] + u for some arc length u
     // any window holds. False when nothing is left.
     bool narrowToArcs(Int& lo, Int& hi, Int shiftLo, Int shiftHi) const {
-        const auto first = std::partition_point(anyArc_.begin(), anyArc_.end(),
-                                                [&](const Span& s) { return s.hi + shiftHi < lo; });
-        if (first == anyArc_.end()) return false;
-        const auto end = std::partition_point(first, anyArc_.end(),
-                                              [&](const Span& s) { return s.lo + shiftLo <= hi; });
+        const std::size_t first = anyArc_.firstEndingFrom(lo - shiftHi);
+        if (first == anyArc_.size()) return false;
+        const std::size_t end = std::max(first, anyArc_.firstStartingPast(hi - shiftLo));
         if (end == first) return false;
-        lo = std::max(lo, first->lo + shiftLo);
-        hi = std::min(hi, std::prev(end)->hi + shiftHi);
+        lo = std::max(lo, anyArc_.lo(first) + shiftLo);
+        hi = std::min(hi, anyArc_.hi(end - 1) + shiftHi);
         return lo <= hi;
     }
 
@@ -331,7 +333,7 @@ private:
         const auto after = static_cast<Int>(n_ - k);  // gaps still to come, the closing one too
         Int from = 1, to = 0;
         if (k == 1) {
-            to = std::min(windows_.front().hi, loopHi / static_cast<Int>(n_));
+            to = std::min(windows_.hi(0), loopHi / static_cast<Int>(n_));
         } else {
             from = lo_[k - 1] + lo_[1];
             to = loopHi - after * lo_[1];
@@ -339,17 +341,17 @@ private:
         if (from > to) return;
         std::vector<Span> cells;
         Int above = from;
-        const auto first = std::partition_point(windows_.begin(), windows_.end(),
-                                                [&](const Span& w) { return w.hi < from; });
-        for (auto w = first; w != windows_.end() && w->lo <= to; ++w) {
-            const Int lo = std::max(above, w->lo);
-            Int hi = std::min(to, w->hi);
+        const std::size_t values = windows_.size();
+        for (std::size_t w = windows_.firstEndingFrom(from); w < values && windows_.lo(w) <= to;
+             ++w) {
+            const Int lo = std::max(above, windows_.lo(w));
+            Int hi = std::min(to, windows_.hi(w));
             if (lo > hi) continue;
-            while (std::next(w) != windows_.end() && std::next(w)->lo <= hi + 1 &&
-                   std::min(to, std::next(w)->hi) - lo <=
+            while (w + 1 < values && windows_.lo(w + 1) <= hi + 1 &&
+                   std::min(to, windows_.hi(w + 1)) - lo <=
                        tuning::measuredCellBounds * largestBound_) {
                 ++w;
-                hi = std::max(hi, std::min(to, w->hi));
+                hi = std::max(hi, std::min(to, windows_.hi(w)));
             }
             cells.push_back({lo, hi});
             above = hi + 1;
@@ -418,15 +420,15 @@ private:
                 const HallIntervals::Range back = hallRanges_[arc++];
                 // x_j - x_i lies in the forward arc's windows, and L less it in the back arc's.
                 const Int lengthLo =
-                    std::max(windows_[static_cast<std::size_t>(forward.first)].lo,
-                             lo_[n_] - windows_[static_cast<std::size_t>(back.last)].hi);
+                    std::max(windows_.lo(static_cast<std::size_t>(forward.first)),
+                             lo_[n_] - windows_.hi(static_cast<std::size_t>(back.last)));
                 const Int lengthHi =
-                    std::min(windows_[static_cast<std::size_t>(forward.last)].hi,
-                             hi_[n_] - windows_[static_cast<std::size_t>(back.first)].lo);
+                    std::min(windows_.hi(static_cast<std::size_t>(forward.last)),
+                             hi_[n_] - windows_.lo(static_cast<std::size_t>(back.first)));
                 const Int loopLo =
-                    std::max(lo_[n_], windows_[static_cast<std::size_t>(back.first)].lo + lengthLo);
+                    std::max(lo_[n_], windows_.lo(static_cast<std::size_t>(back.first)) + lengthLo);
                 const Int loopHi =
-                    std::min(hi_[n_], windows_[static_cast<std::size_t>(back.last)].hi + lengthHi);
+                    std::min(hi_[n_], windows_.hi(static_cast<std::size_t>(back.last)) + lengthHi);
                 const Int jLo = std::max(lo_[j], lo_[i] + lengthLo);
                 const Int jHi = std::min(hi_[j], hi_[i] + lengthHi);
                 const Int iLo = std::max(lo_[i], lo_[j] - lengthHi);
@@ -442,12 +444,9 @@ private:
 
     // The distinct values whose windows meet [lo, hi], as indices; first > last when none do.
     HallIntervals::Range valuesMeeting(Int lo, Int hi) const {
-        const auto first = std::partition_point(windows_.begin(), windows_.end(),
-                                                [&](const Span& w) { return w.hi < lo; });
-        const auto end =
-            std::partition_point(first, windows_.end(), [&](const Span& w) { return w.lo <= hi; });
-        return {static_cast<int>(first - windows_.begin()),
-                static_cast<int>(end - windows_.begin()) - 1};
+        const std::size_t first = windows_.firstEndingFrom(lo);
+        const std::size_t end = std::max(first, windows_.firstStartingPast(hi));
+        return {static_cast<int>(first), static_cast<int>(end) - 1};
     }
 
     // Settles the lower half of an interval, then the upper; with `untilFit`, only until a half
@@ -565,8 +564,8 @@ private:
 
     Span cut(std::size_t copy, Int deviation) const {
         const std::size_t v = valueOfCopy(copy);
-        return {std::max(windows_[v].lo, values_[v] - deviation),
-                std::min(windows_[v].hi, values_[v] + deviation)};
+        return {std::max(windows_.lo(v), values_[v] - deviation),
+                std::min(windows_.hi(v), values_[v] + deviation)};
     }
 
     // Tries the matching by middles with the circumference at the middle of its interval; on a
@@ -685,9 +684,9 @@ private:
     Progress* const progress_;
 
     std::vector<Int> values_;                // distinct, ascending
-    std::vector<Span> windows_;              // of each distinct value
+    WindowIndex windows_;                    // of each distinct value
     std::vector<std::size_t> copiesBefore_;  // copies of the values below each, and all of them
-    std::vector<Span> anyArc_;               // the union of the windows
+    WindowIndex anyArc_;                     // the union of the windows, as disjoint spans
     Int largestBound_ = 0;
     Int likelyLoop_ = 0;
 

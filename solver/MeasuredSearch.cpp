@@ -66,6 +66,7 @@
 #include "solver/RecordSolution.hpp"
 #include "solver/SortByKey.hpp"
 #include "solver/Tuning.hpp"
+#include "solver/WindowIndex.hpp"
 #include "timing/MicrosecondTimer.hpp"
 
 namespace spanfold {
@@ -175,7 +176,6 @@ public:
           fitSearch_(fitSearch),
           counts_(distinctValues(distances, bound)) {
         values_.shrink_to_fit();
-        indexWindows();
         given_.assign(values_.size(), 0);
         skipTo_.resize(values_.size());
         for (std::size_t v = 0; v < values_.size(); ++v) skipTo_[v] = static_cast<int>(v);
@@ -231,6 +231,7 @@ private:
     std::vector<std::uint32_t> distinctValues(const DistanceMultiset& distances,
                                               const ErrorBound& bound) {
         std::vector<std::uint32_t> counts;
+        std::vector<Int> lows, highs;
         for (std::size_t i = 0; i < distances.size(); ++i) {
             const Int v = static_cast<Int>(distances[i]);
             if (!values_.empty() && values_.back() == v) {
@@ -239,11 +240,12 @@ private:
             }
             const Int b = static_cast<Int>(bound.of(distances[i]));
             values_.push_back(v);
-            windowLo_.push_back(std::max<Int>(1, v - b));
-            windowHi_.push_back(v + b);
+            lows.push_back(std::max<Int>(1, v - b));
+            highs.push_back(v + b);
             counts.push_back(1);
             largestBound_ = std::max(largestBound_, b);
         }
+        windows_ = WindowIndex(std::move(lows), std::move(highs));
         copiesThrough_.assign(1, 0);
         for (std::size_t v = 0; v < counts.size(); ++v) {
             valueOfCopy_.insert(valueOfCopy_.end(), counts[v], v);
@@ -255,7 +257,7 @@ private:
     // The distinct values whose windows meet [lo, hi]: an index range, as both ends of the
     // windows rise with the value.
     std::pair<int, int> valuesMeeting(Int lo, Int hi) const {
-        return valuesMeeting(lo, hi, {0, static_cast<int>(windowLo_.size()) - 1});
+        return valuesMeeting(lo, hi, {0, static_cast<int>(windows_.size()) - 1});
     }
     // The same, known to lie within `within`. Most often a pair's lengths have not narrowed
     // past a window since it was last looked at, and the ends of `within` are the answer: they
@@ -266,56 +268,10 @@ private:
         const auto from = static_cast<std::size_t>(within.first);
         const auto to = static_cast<std::size_t>(within.second);
         std::size_t first = from, past = to + 1;
-        if (windowHi_[from] < lo) first = std::clamp(firstEndingFrom(lo), from + 1, to + 1);
-        if (windowLo_[to] > hi) past = std::clamp(firstStartingPast(hi), from, to);
+        if (windows_.hi(from) < lo)
+            first = std::clamp(windows_.firstEndingFrom(lo), from + 1, to + 1);
+        if (windows_.lo(to) > hi) past = std::clamp(windows_.firstStartingPast(hi), from, to);
         return {static_cast<int>(first), static_cast<int>(past) - 1};
-    }
-
-    // Lengths are cut into stretches of 2^stretchShift_, about as many as the values, and the
-    // first window to end (or start) in each stretch is noted: a window end is then sought
-    // among the few that lie in one stretch, not among them all.
-    void indexWindows() {
-        if (values_.empty()) return;
-        const std::size_t values = values_.size();
-        const auto widest = static_cast<std::uint64_t>(windowHi_.back());
-        stretchShift_ = 0;
-        while ((widest >> stretchShift_) > values) ++stretchShift_;
-        const std::size_t stretches = static_cast<std::size_t>(widest >> stretchShift_) + 2;
-        const auto noteFirsts = [&](const std::vector<Int>& ends, std::vector<std::uint32_t>& at) {
-            at.resize(stretches);
-            std::size_t v = 0;
-            for (std::size_t k = 0; k < stretches; ++k) {
-                const auto start = static_cast<Int>(std::uint64_t{k} << stretchShift_);
-                while (v < values && ends[v] < start) ++v;
-                at[k] = static_cast<std::uint32_t>(v);
-            }
-        };
-        noteFirsts(windowHi_, endingFrom_);
-        noteFirsts(windowLo_, startingFrom_);
-    }
-
-    // The first value whose window ends at `length` or above; size() when none does.
-    std::size_t firstEndingFrom(Int length) const {
-        if (length <= windowHi_.front()) return 0;
-        if (length > windowHi_.back()) return windowHi_.size();
-        const auto k =
-            static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> stretchShift_);
-        return static_cast<std::size_t>(std::lower_bound(windowHi_.begin() + endingFrom_[k],
-                                                         windowHi_.begin() + endingFrom_[k + 1],
-                                                         length) -
-                                        windowHi_.begin());
-    }
-
-    // The first value whose window starts above `length`; size() when none does.
-    std::size_t firstStartingPast(Int length) const {
-        if (length < windowLo_.front()) return 0;
-        if (length >= windowLo_.back()) return windowLo_.size();
-        const auto k =
-            static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> stretchShift_);
-        return static_cast<std::size_t>(std::upper_bound(windowLo_.begin() + startingFrom_[k],
-                                                         windowLo_.begin() + startingFrom_[k + 1],
-                                                         length) -
-                                        windowLo_.begin());
     }
 
     // ---- Pairs ----
@@ -494,11 +450,11 @@ private:
             const auto [first, last] = candidates(a, b);
             if (first > last) return false;
             if (first == last) tieTo(a, b, first);
-            lo = windowLo_[static_cast<std::size_t>(first)];
-            hi = windowHi_[static_cast<std::size_t>(last)];
+            lo = windows_.lo(static_cast<std::size_t>(first));
+            hi = windows_.hi(static_cast<std::size_t>(last));
         } else {
-            lo = windowLo_[static_cast<std::size_t>(value)];
-            hi = windowHi_[static_cast<std::size_t>(value)];
+            lo = windows_.lo(static_cast<std::size_t>(value));
+            hi = windows_.hi(static_cast<std::size_t>(value));
         }
         const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
         lower(low, up, hi);
@@ -793,7 +749,7 @@ private:
         int highest = -1;
         for (const Range& range : ranges_) highest = std::max(highest, range.last);
         // Most often no open pair is long enough to take the largest free copy.
-        if (highest < top) return windowLo_[static_cast<std::size_t>(top)];
+        if (highest < top) return windows_.lo(static_cast<std::size_t>(top));
         // Going down from the top, each copy taken by the open pair that can go least further
         // down: the first copy left over is one no matching gives them. The pairs are met from
         // the end of ranges_, which openPairsMatch() left sorted by where they end.
@@ -805,7 +761,7 @@ private:
             }
             for (std::uint32_t copy = 0; copy < counts_[static_cast<std::size_t>(i)]; ++copy) {
                 while (!lowestReach.empty() && lowestReach.top() > i) lowestReach.pop();
-                if (lowestReach.empty()) return windowLo_[static_cast<std::size_t>(i)];
+                if (lowestReach.empty()) return windows_.lo(static_cast<std::size_t>(i));
                 lowestReach.pop();
             }
         }
@@ -824,7 +780,7 @@ private:
         const int top = counts_.lastAtMost(counts_.size() - 1);
         assert(top >= 0);
         const Int lowest = threshold(top);
-        Int highest = windowHi_[static_cast<std::size_t>(top)];
+        Int highest = windows_.hi(static_cast<std::size_t>(top));
         const auto p = static_cast<std::uint32_t>(points_.size());
         if (p > 2) {
             // No farther from its far end than the point placed before it.
@@ -833,16 +789,16 @@ private:
         }
         bool first = true;
         Int ceiling = highest;
-        for (int value = top; value >= 0 && windowHi_[static_cast<std::size_t>(value)] >= lowest;
+        for (int value = top; value >= 0 && windows_.hi(static_cast<std::size_t>(value)) >= lowest;
              value = counts_.lastAtMost(value - 1)) {
-            Int lo = std::max(lowest, windowLo_[static_cast<std::size_t>(value)]);
-            const Int hi = std::min(ceiling, windowHi_[static_cast<std::size_t>(value)]);
+            Int lo = std::max(lowest, windows_.lo(static_cast<std::size_t>(value)));
+            const Int hi = std::min(ceiling, windows_.hi(static_cast<std::size_t>(value)));
             if (lo > hi) continue;
             for (int below = counts_.lastAtMost(value - 1); below >= 0;
                  below = counts_.lastAtMost(value - 1)) {
                 const auto v = static_cast<std::size_t>(below);
-                const Int joined = std::max(lowest, windowLo_[v]);
-                if (windowHi_[v] < std::max(lo - 1, lowest) ||
+                const Int joined = std::max(lowest, windows_.lo(v));
+                if (windows_.hi(v) < std::max(lo - 1, lowest) ||
                     hi - joined > tuning::measuredCellBounds * largestBound_) {
                     break;
                 }
@@ -886,8 +842,8 @@ private:
         for (std::uint32_t a = 1; a < n_; ++a) {
             for (std::uint32_t b = 0; b < a; ++b) {
                 const auto v = static_cast<std::size_t>(valueOf[pairIndex(a, b)]);
-                const Int lo = std::max(windowLo_[v], values_[v] - deviation) - slack;
-                const Int hi = std::min(windowHi_[v], values_[v] + deviation) + slack;
+                const Int lo = std::max(windows_.lo(v), values_[v] - deviation) - slack;
+                const Int hi = std::min(windows_.hi(v), values_[v] + deviation) + slack;
                 const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
                 edges.push_back({low, up, hi});
                 edges.push_back({up, low, -lo});
@@ -1030,8 +986,8 @@ private:
             const auto [first, last] = hallRanges_[i];
             const std::uint32_t up = above(a, b) ? a : b, low = up == a ? b : a;
             changed_ = false;
-            lower(low, up, windowHi_[static_cast<std::size_t>(last)]);
-            lower(up, low, -windowLo_[static_cast<std::size_t>(first)]);
+            lower(low, up, windows_.hi(static_cast<std::size_t>(last)));
+            lower(up, low, -windows_.lo(static_cast<std::size_t>(first)));
             if (first == last) tieTo(a, b, first);
             if (changed_) {
                 narrowed_.push_back(a);
@@ -1380,11 +1336,7 @@ private:
     const FitSearchSettings fitSearch_;
 
     std::vector<Int> values_;  // distinct, ascending
-    std::vector<Int> windowLo_;
-    std::vector<Int> windowHi_;
-    unsigned stretchShift_ = 0;                // indexWindows()'s
-    std::vector<std::uint32_t> endingFrom_;    // by stretch: the first window ending in it or after
-    std::vector<std::uint32_t> startingFrom_;  // and the first starting in it or after
+    WindowIndex windows_;      // of the values, built with them
     Int largestBound_ = 0;
     std::vector<std::size_t> valueOfCopy_;    // the distinct value of each copy, ascending
     std::vector<std::size_t> copiesThrough_;  // copies of the values before each, and in all
