@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "solver/WindowIndex.hpp"
 
-#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -28,26 +27,6 @@ WindowIndex::WindowIndex(std::vector<std::int64_t> lows, std::vector<std::int64_
     };
     noteFirsts(highs_, endingFrom_);
     noteFirsts(lows_, startingFrom_);
-}
-
-// Past the two tests at its head, `length` lies above the first end, so at least 0, and at most
-// the last, whose stretch was noted with the one after it.
-std::size_t WindowIndex::firstEndingFrom(std::int64_t length) const noexcept {
-    if (highs_.empty() || length <= highs_.front()) return 0;
-    if (length > highs_.back()) return highs_.size();
-    const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
-    return static_cast<std::size_t>(std::lower_bound(highs_.begin() + endingFrom_[k],
-                                                     highs_.begin() + endingFrom_[k + 1], length) -
-                                    highs_.begin());
-}
-
-std::size_t WindowIndex::firstStartingPast(std::int64_t length) const noexcept {
-    if (lows_.empty() || length < lows_.front()) return 0;
-    if (length >= lows_.back()) return lows_.size();
-    const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
-    return static_cast<std::size_t>(std::upper_bound(lows_.begin() + startingFrom_[k],
-                                                     lows_.begin() + startingFrom_[k + 1], length) -
-                                    lows_.begin());
 }
 
 }  // namespace spanfold

@@ -9,6 +9,7 @@
 // few windows of one stretch rather than among them all.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,5 +39,26 @@ private:
     // By stretch: the first window that ends (starts) in it or after it.
     std::vector<std::uint32_t> endingFrom_, startingFrom_;
 };
+
+// Inline, as the searches ask for these in their inner loops. Past the two tests at the head
+// of each, `length` lies above the first end, so at least 0, and at most the last, whose
+// stretch was noted with the one after it.
+inline std::size_t WindowIndex::firstEndingFrom(std::int64_t length) const noexcept {
+    if (highs_.empty() || length <= highs_.front()) return 0;
+    if (length > highs_.back()) return highs_.size();
+    const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
+    return static_cast<std::size_t>(std::lower_bound(highs_.begin() + endingFrom_[k],
+                                                     highs_.begin() + endingFrom_[k + 1], length) -
+                                    highs_.begin());
+}
+
+inline std::size_t WindowIndex::firstStartingPast(std::int64_t length) const noexcept {
+    if (lows_.empty() || length < lows_.front()) return 0;
+    if (length >= lows_.back()) return lows_.size();
+    const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
+    return static_cast<std::size_t>(std::upper_bound(lows_.begin() + startingFrom_[k],
+                                                     lows_.begin() + startingFrom_[k + 1], length) -
+                                    lows_.begin());
+}
 
 }  // namespace spanfold
