@@ -128,6 +128,7 @@ public:
         std::iota(nextFree_.begin(), nextFree_.end(), std::size_t{0});
         lo_.assign(n_ + 1, 0);
         hi_.assign(n_ + 1, 0);
+        changedAt_.assign(n_ + 1, 1);
         lo_[n_] = static_cast<Int>(loop.lowest);
         hi_[n_] = static_cast<Int>(loop.highest);
     }
@@ -206,13 +207,16 @@ private:
         trail_.push_back({at, lo_[at], hi_[at]});
         lo_[at] = lo;
         hi_[at] = hi;
+        changedAt_[at] = ++clock_;
     }
 
+    // Widening an interval back changes it as much as narrowing it: both count as changes.
     void undo(std::size_t to) {
         while (trail_.size() > to) {
             const Old& old = trail_.back();
             lo_[old.at] = old.lo;
             hi_[old.at] = old.hi;
+            changedAt_[old.at] = ++clock_;
             trail_.pop_back();
         }
     }
@@ -231,7 +235,7 @@ private:
             if (!narrowToArcs(loopLo, loopHi, lo - hi_[i], hi - lo_[i])) return false;
         }
         set(k, lo, hi);
-        set(n_, loopLo, loopHi);
+        if (loopLo != lo_[n_] || loopHi != hi_[n_]) set(n_, loopLo, loopHi);
         return true;
     }
 
@@ -239,21 +243,36 @@ private:
     // values. Each arc may take a range of copies, those of the values whose windows meet its
     // possible lengths; taken by the end of their ranges, each given the lowest copy left in
     // its range, they all get one whenever any matching gives them one.
+    // An arc's range is looked up again only when the intervals it hangs on changed since it
+    // was last found (arcRanges_): from one node to the next, most have not.
     bool arcsMatch(std::uint32_t count) {
         ranges_.clear();
         const Int loopLo = lo_[n_], loopHi = hi_[n_];
+        const std::size_t pairs = std::size_t{count} * (count - 1) / 2;
+        if (arcRanges_.size() < pairs) arcRanges_.resize(pairs);
+        std::size_t pair = 0;
         for (std::uint32_t j = 1; j < count; ++j) {
             for (std::uint32_t i = 0; i < j; ++i) {
-                const Int forwardLo = std::max<Int>(1, lo_[j] - hi_[i]);
-                const Int forwardHi = hi_[j] - lo_[i];
-                const Int backLo = std::max<Int>(1, loopLo - forwardHi);
-                const Int backHi = loopHi - forwardLo;
-                if (forwardLo > forwardHi || backLo > backHi) return false;
-                for (const auto& [first, end] :
-                     {copiesMeeting(forwardLo, forwardHi), copiesMeeting(backLo, backHi)}) {
-                    if (first == end) return false;
-                    ranges_.push_back({first, end});
+                ArcRanges& known = arcRanges_[pair++];
+                const std::uint64_t endsAt = std::max(changedAt_[i], changedAt_[j]);
+                const bool forwardKnown = known.forwardAt >= endsAt;
+                if (!forwardKnown || known.backAt < std::max(endsAt, changedAt_[n_])) {
+                    const Int forwardLo = std::max<Int>(1, lo_[j] - hi_[i]);
+                    const Int forwardHi = hi_[j] - lo_[i];
+                    const Int backLo = std::max<Int>(1, loopLo - forwardHi);
+                    const Int backHi = loopHi - forwardLo;
+                    if (forwardLo > forwardHi || backLo > backHi) return false;
+                    if (!forwardKnown) {
+                        known.forward = copiesMeeting(forwardLo, forwardHi);
+                        if (known.forward.first == known.forward.second) return false;
+                        known.forwardAt = clock_;
+                    }
+                    known.back = copiesMeeting(backLo, backHi);
+                    if (known.back.first == known.back.second) return false;
+                    known.backAt = clock_;
                 }
+                ranges_.push_back(known.forward);
+                ranges_.push_back(known.back);
             }
         }
         stepBy(ranges_.size());
@@ -693,6 +712,17 @@ private:
     // Intervals of the points, in their order round the loop, then of the circumference.
     std::vector<Int> lo_, hi_;
     std::vector<Old> trail_;
+    // Ticks at every change of an interval, narrowed or undone, and when each last changed.
+    // It starts at 1, so that a time of 0 is before every change.
+    std::uint64_t clock_ = 1;
+    std::vector<std::uint64_t> changedAt_;
+    // The ranges of copies of the two arcs of each pair among placed points (j > i at
+    // j (j - 1) / 2 + i), as arcsMatch() last found them, and when.
+    struct ArcRanges {
+        std::pair<std::size_t, std::size_t> forward, back;
+        std::uint64_t forwardAt = 0, backAt = 0;
+    };
+    std::vector<ArcRanges> arcRanges_;
     std::uint32_t placed_ = 0;
 
     // arcsMatch()'s own: the arcs' ranges of copies, and the copies given, each pointing on

@@ -122,6 +122,22 @@ TEST(MeasuredLoops, HandCheckedProblems) {
     }
 }
 
+// Four points on 24, measured within 10%: the fits are reached only after branches that
+// narrowed the circumference and the points' intervals further were undone. The arcs' ranges
+// of values found inside such a branch are narrower than the intervals allow once it is
+// undone; a search that kept them for the next branch missed every fit here.
+TEST(MeasuredLoops, ArcsAreLookedUpAgainOnceABranchIsUndone) {
+    const Points values{3, 4, 7, 8, 9, 11, 12, 14, 15, 16, 21, 22};
+    const Bound bound{0, 0.1};
+    const std::vector<OnLoop> fits = fittingLoops(values, bound);
+    ASSERT_FALSE(fits.empty());
+    for (const std::uint32_t seed : {1u, 2u, 7u}) {
+        const Result result = solve(values, loopOptions(bound, seed));
+        EXPECT_FALSE(result.solutions.empty()) << "seed " << seed;
+        EXPECT_EQ(joined(testing::loopFaults(values, bound, result, fits)), "") << "seed " << seed;
+    }
+}
+
 // Random loops of up to five points on up to 24 positions, every arc moved by up to the bound
 // or, now and then, beyond it; each solved with two seeds and held to the brute force.
 TEST(MeasuredLoops, RandomProblemsAgainstTheBruteForce) {
