@@ -746,8 +746,7 @@ private:
     // since.
     Int threshold(int top) {
         stepBy(ranges_.size());
-        int highest = -1;
-        for (const Range& range : ranges_) highest = std::max(highest, range.last);
+        const int highest = ranges_.empty() ? -1 : ranges_.back().last;  // sorted by their ends
         // Most often no open pair is long enough to take the largest free copy.
         if (highest < top) return windows_.lo(static_cast<std::size_t>(top));
         // Going down from the top, each copy taken by the open pair that can go least further
