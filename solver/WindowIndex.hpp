@@ -47,18 +47,18 @@ inline std::size_t WindowIndex::firstEndingFrom(std::int64_t length) const noexc
     if (highs_.empty() || length <= highs_.front()) return 0;
     if (length > highs_.back()) return highs_.size();
     const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
-    return static_cast<std::size_t>(std::lower_bound(highs_.begin() + endingFrom_[k],
-                                                     highs_.begin() + endingFrom_[k + 1], length) -
-                                    highs_.begin());
+    const auto* const from = highs_.data();
+    return static_cast<std::size_t>(
+        std::lower_bound(from + endingFrom_[k], from + endingFrom_[k + 1], length) - from);
 }
 
 inline std::size_t WindowIndex::firstStartingPast(std::int64_t length) const noexcept {
     if (lows_.empty() || length < lows_.front()) return 0;
     if (length >= lows_.back()) return lows_.size();
     const auto k = static_cast<std::size_t>(static_cast<std::uint64_t>(length) >> shift_);
-    return static_cast<std::size_t>(std::upper_bound(lows_.begin() + startingFrom_[k],
-                                                     lows_.begin() + startingFrom_[k + 1], length) -
-                                    lows_.begin());
+    const auto* const from = lows_.data();
+    return static_cast<std::size_t>(
+        std::upper_bound(from + startingFrom_[k], from + startingFrom_[k + 1], length) - from);
 }
 
 }  // namespace spanfold
