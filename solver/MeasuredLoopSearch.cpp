@@ -226,17 +226,28 @@ private:
     // ---- The checks ----
 
     // Narrows point k and the circumference by k's arcs to every point placed before it.
-    bool narrowNewPoint(std::uint32_t k) {
+    // False when nothing is left; `missed` is then the point that no arc from it reaches k
+    // by, where that was why.
+    bool narrowNewPoint(std::uint32_t k, std::uint32_t& missed) {
         Int lo = lo_[k], hi = hi_[k], loopLo = lo_[n_], loopHi = hi_[n_];
         for (std::uint32_t i = 0; i < k; ++i) {
             // The arc from i to k, and the one from k round to i, L - (x_k - x_i).
-            if (!narrowToArcs(lo, hi, lo_[i], hi_[i])) return false;
+            if (!narrowToArcs(lo, hi, lo_[i], hi_[i])) {
+                missed = i;
+                return false;
+            }
             if (!narrowToArcsBelow(lo, hi, lo_[i] + loopLo, hi_[i] + loopHi)) return false;
             if (!narrowToArcs(loopLo, loopHi, lo - hi_[i], hi - lo_[i])) return false;
         }
         set(k, lo, hi);
         if (loopLo != lo_[n_] || loopHi != hi_[n_]) set(n_, loopLo, loopHi);
         return true;
+    }
+
+    // Whether no arc from point i ends anywhere in [lo, hi]. Then narrowNewPoint() finds
+    // nothing left of any interval within [lo, hi] either.
+    bool missesArcsFrom(std::uint32_t i, Int lo, Int hi) const {
+        return !narrowToArcs(lo, hi, lo_[i], hi_[i]);
     }
 
     // Whether the arcs among the first `count` points can all take distinct copies of the
@@ -376,13 +387,18 @@ private:
             above = hi + 1;
         }
         if (cells.size() > 1 && random_.nextBit()) std::reverse(cells.begin(), cells.end());
+        // Most cells end at once, no arc from some placed point reaching them, and the cells
+        // beside such a one mostly end by the same point: it is asked first, as a whole cell
+        // it misses holds nothing either.
+        std::uint32_t missed = k;  // none yet
         for (const Span& cell : cells) {
             if (over()) return;
             step();
+            if (missed < k && missesArcsFrom(missed, cell.lo, cell.hi)) continue;
             const std::size_t before = trail_.size();
             set(k, cell.lo, cell.hi);
             placed_ = k + 1;
-            visitOrCut(narrowNewPoint(k) && arcsMatch(placed_));
+            visitOrCut(narrowNewPoint(k, missed) && arcsMatch(placed_));
             placed_ = k;
             undo(before);
         }
