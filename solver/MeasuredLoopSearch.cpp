@@ -250,6 +250,18 @@ private:
         return !narrowToArcs(lo, hi, lo_[i], hi_[i]);
     }
 
+    // Whether the arcs from one of the points in `missed` (the latest first; `none` for no
+    // point) miss the whole cell. The one that does is made the latest.
+    bool missedByOneOf(std::uint32_t (&missed)[2], std::uint32_t none, const Span& cell) const {
+        for (std::uint32_t& point : missed) {
+            if (point != none && missesArcsFrom(point, cell.lo, cell.hi)) {
+                std::swap(point, missed[0]);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Whether the arcs among the first `count` points can all take distinct copies of the
     // values. Each arc may take a range of copies, those of the values whose windows meet its
     // possible lengths; taken by the end of their ranges, each given the lowest copy left in
@@ -388,17 +400,22 @@ private:
         }
         if (cells.size() > 1 && random_.nextBit()) std::reverse(cells.begin(), cells.end());
         // Most cells end at once, no arc from some placed point reaching them, and the cells
-        // beside such a one mostly end by the same point: it is asked first, as a whole cell
-        // it misses holds nothing either.
-        std::uint32_t missed = k;  // none yet
+        // beside such a one mostly end by one of the points that ended the cells before: the
+        // last two such points are asked first, as a whole cell one misses holds nothing.
+        std::uint32_t missed[2] = {k, k};  // the latest first; k for none
         for (const Span& cell : cells) {
             if (over()) return;
             step();
-            if (missed < k && missesArcsFrom(missed, cell.lo, cell.hi)) continue;
+            if (missedByOneOf(missed, k, cell)) continue;
             const std::size_t before = trail_.size();
             set(k, cell.lo, cell.hi);
             placed_ = k + 1;
-            visitOrCut(narrowNewPoint(k, missed) && arcsMatch(placed_));
+            std::uint32_t by = k;
+            visitOrCut(narrowNewPoint(k, by) && arcsMatch(placed_));
+            if (by < k && by != missed[0]) {
+                missed[1] = missed[0];
+                missed[0] = by;
+            }
             placed_ = k;
             undo(before);
         }
