@@ -24,7 +24,6 @@ public:
     WindowIndex(std::vector<std::int64_t> lows, std::vector<std::int64_t> highs);
 
     std::size_t size() const noexcept { return lows_.size(); }
-    bool empty() const noexcept { return lows_.empty(); }
     std::int64_t lo(std::size_t i) const noexcept { return lows_[i]; }
     std::int64_t hi(std::size_t i) const noexcept { return highs_[i]; }
 
