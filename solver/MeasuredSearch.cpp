@@ -1397,9 +1397,10 @@ private:
     std::vector<OldGap> gapsTrail_;
     bool changed_ = false;
     // Ticks at every narrowed bound, every value left without a free copy and every undo, so
-    // that propagate() can tell which pairs have something new to apply: when each pair's
+    // that propagate() can tell which pairs have something new to apply (when each pair's
     // bounds last narrowed, when it was last applied, when a value last ran out and when a
-    // change was last undone.
+    // change was last undone), and valuesMet() whether a pair's kept values are still the
+    // answer (found since its bounds last narrowed).
     std::uint64_t clock_ = 0;
     std::uint64_t usedUpAt_ = 0;
     std::uint64_t undoneAt_ = 0;
