@@ -137,9 +137,10 @@ public:
     SPANFOLD_PREFETCHES void prefetchBucket(Bucket bucket) const noexcept {
         if (bucket.begin == bucket.end) return;
         prefetch(&groups_[bucket.begin >> slotBits]);
-        if (previous(bucket.end) >> slotBits != bucket.begin >> slotBits) {
-            prefetch(&groups_[previous(bucket.end) >> slotBits]);
-        }
+        // The group of the bucket's last entry: that of previous(end), without its branch on
+        // where in its group `end` falls, which the lookups cannot predict.
+        const Index last = (bucket.end - 1) >> slotBits;
+        if (last != bucket.begin >> slotBits) prefetch(&groups_[last]);
     }
     Index findIn(Bucket bucket, Distance d) const noexcept {
         // With a bucket per value, a bucket holds that value or nothing.
