@@ -32,6 +32,16 @@ public:
     // The first window that starts above `length`; size() when none does.
     std::size_t firstStartingPast(std::int64_t length) const noexcept;
 
+    // The windows that meet [lo, hi], lo <= hi: as both ends rise with the index, one run of
+    // them, from `first` to before `end` (first == end when none does).
+    struct Run {
+        std::size_t first, end;
+    };
+    Run meeting(std::int64_t lo, std::int64_t hi) const noexcept {
+        const std::size_t first = firstEndingFrom(lo);
+        return {first, std::max(first, firstStartingPast(hi))};
+    }
+
 private:
     std::vector<std::int64_t> lows_, highs_;
     unsigned shift_ = 0;

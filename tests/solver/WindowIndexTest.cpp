@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace spanfold {
@@ -86,6 +87,23 @@ TEST(WindowIndex, FindsWhatAScanFinds) {
                     << "ending from " << length << ", " << shape.count << " windows";
                 EXPECT_EQ(index.firstStartingPast(length), scannedFirstStartingPast(w, length))
                     << "starting past " << length << ", " << shape.count << " windows";
+            }
+            // Every window that meets [lo, hi], and no other, lies in the run meeting() gives.
+            for (int k = 0; k < 200; ++k) {
+                const auto pick = [&] {
+                    return lengths[static_cast<std::size_t>(random() % lengths.size())];
+                };
+                Int lo = pick();
+                Int hi = pick();
+                if (lo > hi) std::swap(lo, hi);
+                const WindowIndex::Run run = index.meeting(lo, hi);
+                ASSERT_LE(run.first, run.end);
+                for (std::size_t i = 0; i < shape.count; ++i) {
+                    const bool meets = w.lows[i] <= hi && w.highs[i] >= lo;
+                    EXPECT_EQ(meets, i >= run.first && i < run.end)
+                        << "window " << i << " and [" << lo << ", " << hi << "], " << shape.count
+                        << " windows";
+                }
             }
             for (std::size_t i = 0; i < shape.count; ++i) {
                 EXPECT_EQ(index.lo(i), w.lows[i]);
