@@ -42,12 +42,21 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image. A full set whose every point lies within 2 b(max) of a
-// stored set is not searched further: every fit it holds is within 2 b(max) of that set
+// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
+// stored set is not searched further: every fit it holds is within 3 b(max) of that set
 // already. Without that, the many full sets a few units away from one found fit, each with a
-// slightly different matching, would each be settled in turn. (Up to 3 b(max) would keep the
-// promise too, and prunes more, but then the set found first stands for fits up to 3 b(max)
-// away, and is more often not the one nearest the true points.)
+// slightly different matching, would each be settled in turn.
+//
+// The search runs twice (searchMeasured()). The first run cuts every value's bound to a part
+// of it (tuning::measuredFirstStageFifths) and finds the sets that fit with little deviation:
+// these fit the whole bound too, and are stored. The second run, with the whole bound, is the
+// one whose completeness is argued above; it starts from the sets stored by the first, which
+// now stand for every fit within 3 b(max) of them. Were the second run alone, the set found
+// first in a region would stand for all the fits up to 3 b(max) around it, the true points
+// among them, however badly it fits itself; after the first run, the sets that stand for
+// most regions are ones that fit closely. It also leaves the second run far fewer regions to
+// search. The first run, to find its sets, leaves alone only full sets within 2 b(max) of
+// its own bound of a stored set.
 
 #include "solver/MeasuredSearch.hpp"
 
@@ -163,9 +172,20 @@ struct PlacedPoint {
 // A difference constraint x_upper - x_lower <= weight, as an edge lower -> upper.
 using Edge = DifferenceEdge;
 
+// One run of the search over the tree (see the head of this file): the part of every value's
+// bound its windows take, in fifths; how far, in b(max) of that bound, a stored set's reach
+// goes (see nearStored()); and the nodes visited and steps counted by the runs before: the
+// nodes count against the node limit, and the steps go on to the listener's next report.
+struct Stage {
+    Int boundFifths;
+    Int reachBounds;
+    std::uint32_t nodesBefore;
+    std::uint64_t stepsBefore;
+};
+
 class MeasuredSearch {
 public:
-    MeasuredSearch(const DistanceMultiset& distances, const ErrorBound& bound,
+    MeasuredSearch(const DistanceMultiset& distances, const ErrorBound& bound, const Stage& stage,
                    SolutionSet& solutions, RandomGenerator& random, const SearchLimits& limits,
                    Progress* progress, const FitSearchSettings& fitSearch)
         : n_(solutions.pointCount),
@@ -174,7 +194,10 @@ public:
           limits_(limits),
           progress_(progress),
           fitSearch_(fitSearch),
-          counts_(distinctValues(distances, bound)) {
+          counts_(distinctValues(distances, bound, stage.boundFifths)),
+          reach_(stage.reachBounds * largestBound_),
+          steps_(stage.stepsBefore),
+          visitedNodes_(stage.nodesBefore) {
         values_.shrink_to_fit();
         given_.assign(values_.size(), 0);
         skipTo_.resize(values_.size());
@@ -191,7 +214,17 @@ public:
         gap_.assign(n * n, unbounded);
         pathKey_.assign(n, 0);
         points_.reserve(n);  // never moved: levels hold references into it
+        // The sets a run before stored stand for the fits near them in this one.
+        for (const Solution& stored : solutions_) {
+            storedRows_.insert(storedRows_.end(), stored.positions(), stored.positions() + n - 1);
+            ++storedCount_;
+        }
     }
+
+    // The largest bound of the values' windows in this run, and that of the whole bound.
+    Int largestBound() const noexcept { return largestBound_; }
+    Int wholeLargestBound() const noexcept { return wholeLargestBound_; }
+    std::uint64_t steps() const noexcept { return steps_; }
 
     // The search runs in passes. A full set whose search for a fit (see settle()) outgrows its
     // budget of nodes is left unfinished, and the pass goes on; the next pass walks the tree
@@ -229,7 +262,7 @@ private:
     // ---- Values and their windows ----
 
     std::vector<std::uint32_t> distinctValues(const DistanceMultiset& distances,
-                                              const ErrorBound& bound) {
+                                              const ErrorBound& bound, Int boundFifths) {
         std::vector<std::uint32_t> counts;
         std::vector<Int> lows, highs;
         for (std::size_t i = 0; i < distances.size(); ++i) {
@@ -238,12 +271,14 @@ private:
                 ++counts.back();
                 continue;
             }
-            const Int b = static_cast<Int>(bound.of(distances[i]));
+            const Int whole = static_cast<Int>(bound.of(distances[i]));
+            const Int b = whole * boundFifths / 5;
             values_.push_back(v);
             lows.push_back(std::max<Int>(1, v - b));
             highs.push_back(v + b);
             counts.push_back(1);
             largestBound_ = std::max(largestBound_, b);
+            wholeLargestBound_ = std::max(wholeLargestBound_, whole);
         }
         windows_ = WindowIndex(std::move(lows), std::move(highs));
         copiesThrough_.assign(1, 0);
@@ -1070,9 +1105,9 @@ private:
     }
 
     // Splits a wide branch at the edge of the reach of the stored set that holds most of it,
-    // when it holds at least half of its points: every interval meets the set's reach, 2
-    // b(max) about each of its points, and one reaches at least b(max)/2 past its edge. The part
-    // inside is soon left to that set (nearStored()), where halves split in the middle would
+    // when it holds at least half of its points: every interval meets the set's reach (see
+    // nearStored()) about each of its points, and one reaches at least b(max)/2 past its edge. The
+    // part inside is soon left to that set (nearStored()), where halves split in the middle would
     // both straddle the edge, and be settled one fit after another, each near a copy of that
     // set. A thinner part outside most often holds no fit, and a whole search to show it costs
     // more than the straddling halves. The point reaching farthest past is split; of the sets
@@ -1080,7 +1115,7 @@ private:
     // when no stored set qualifies. The sets looked at are those nearStored() found meeting the
     // branch: the others meet none of its parts.
     bool splitAtStoredReach(const Meeting& meeting) {
-        const Int reach = 2 * largestBound_;
+        const Int reach = reach_;
         const Int least = std::max<Int>(1, largestBound_ / 2);  // how far past the edge
         std::uint32_t bestHeld = 0, bestPoint = 0;
         Int bestAt = 0;
@@ -1121,13 +1156,13 @@ private:
         return true;
     }
 
-    // Whether every point's interval lies within 2 b(max) of the same point of one stored set:
-    // every fit this branch holds is then covered by that set. Leaves the points from left to
-    // right in byPosition_, with their bounds, and when false the stored sets whose reach
-    // meets every interval of the branch at the end of meeting_, from meetingFrom_.
-    // A part of a branch meets only sets that the branch meets, or that were stored since the
-    // branch looked: those alone are looked at (see Meeting). With hundreds of sets stored,
-    // most parts meet a few.
+    // Whether every point's interval lies within the reach of the same point of one stored set,
+    // 3 b(max) in the run with the whole bound (2 b(max) in the first, see the head of this
+    // file): every fit this branch holds is then covered by that set. Leaves the points from left
+    // to right in byPosition_, with their bounds, and when false the stored sets whose reach meets
+    // every interval of the branch at the end of meeting_, from meetingFrom_. A part of a branch
+    // meets only sets that the branch meets, or that were stored since the branch looked: those
+    // alone are looked at (see Meeting). With hundreds of sets stored, most parts meet a few.
     bool nearStored() {
         meetingFrom_ = meeting_.size();
         byPosition_.resize(n_);
@@ -1140,7 +1175,7 @@ private:
             lowest_[i] = lowest(byPosition_[i]);
             highest_[i] = highest(byPosition_[i]);
         }
-        const Int reach = 2 * largestBound_;
+        const Int reach = reach_;
         // Whether stored set `row` meets the branch, and whether it holds all of it.
         const auto look = [&](std::size_t row) {
             const Int* const stored = storedRow(row);
@@ -1316,7 +1351,9 @@ private:
         const auto near = [&](const Solution& other) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 const Position a = positions[i], b = other.positions()[i];
-                if ((a > b ? a - b : b - a) > static_cast<Position>(largestBound_)) return false;
+                if ((a > b ? a - b : b - a) > static_cast<Position>(wholeLargestBound_)) {
+                    return false;
+                }
             }
             return true;
         };
@@ -1334,12 +1371,14 @@ private:
     Progress* const progress_;
     const FitSearchSettings fitSearch_;
 
-    std::vector<Int> values_;  // distinct, ascending
-    WindowIndex windows_;      // of the values, built with them
-    Int largestBound_ = 0;
+    std::vector<Int> values_;                 // distinct, ascending
+    WindowIndex windows_;                     // of the values, built with them
+    Int largestBound_ = 0;                    // b(max) of this run's windows
+    Int wholeLargestBound_ = 0;               // and of the whole bound: near-copies lie within it
     std::vector<std::size_t> valueOfCopy_;    // the distinct value of each copy, ascending
     std::vector<std::size_t> copiesThrough_;  // copies of the values before each, and in all
     FreeCounts counts_;                       // built from the values: declared after them
+    const Int reach_;                         // see nearStored(); from largestBound_
 
     std::vector<PlacedPoint> points_;   // in placement order
     std::vector<std::int32_t> tiedTo_;  // by pair of placed points
@@ -1421,8 +1460,8 @@ private:
     std::unordered_set<std::uint64_t> unfinished_, unfinishedNext_;
     std::vector<std::uint64_t> pathKey_;
 
-    std::uint32_t visitedNodes_ = 0;
     std::uint64_t steps_ = 0;
+    std::uint32_t visitedNodes_ = 0;
     std::uint64_t fits_ = 0;  // full sets found to fit, stored or not
     bool cutByNodeLimit_ = false;
     bool stopped_ = false;
@@ -1434,8 +1473,21 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
                               SolutionSet& solutions, RandomGenerator& random,
                               const SearchLimits& limits, Progress* progress,
                               const FitSearchSettings& fitSearch) {
-    MeasuredSearch search(distances, bound, solutions, random, limits, progress, fitSearch);
-    return search.run();
+    const Stage first{tuning::measuredFirstStageFifths, 2, 0, 0};
+    MeasuredSearch narrow(distances, bound, first, solutions, random, limits, progress, fitSearch);
+    Stage last{5, 3, 0, 0};
+    if (narrow.largestBound() >= tuning::measuredFirstStageLeastBound &&
+        narrow.largestBound() < narrow.wholeLargestBound()) {
+        const MeasuredResult result = narrow.run();
+        if (result.cutByNodeLimit || result.stoppedOnRequest ||
+            solutions.size() >= limits.maxsols) {
+            return result;
+        }
+        last.nodesBefore = result.visitedNodes;
+        last.stepsBefore = narrow.steps();
+    }
+    MeasuredSearch whole(distances, bound, last, solutions, random, limits, progress, fitSearch);
+    return whole.run();
 }
 
 SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& bound,

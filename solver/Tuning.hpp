@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The solver's tuning constants. Why each has its value is told where it is used; none of them
-// changes an answer, only how fast it comes.
+// changes an exact answer, nor what an answer under an error bound promises (which sets are
+// reported then may change), only how fast it comes.
 #pragma once
 
 #include <cstddef>
@@ -85,6 +86,16 @@ inline constexpr std::uint64_t fewestRegrets = 8;
 // values up to this many times b(max) wide: a cell per window tries each point once for every
 // value whose window holds it, and most of those branches end in near-copies.
 inline constexpr std::int64_t measuredCellBounds = 8;
+
+// Under an error bound, the search runs first with every value's bound cut to this many
+// fifths of it, then with the whole bound: the sets the first run stores fit with little
+// deviation, and stand for the fits near them in the second.
+// The first run is left out where that part of b(max) is below
+// measuredFirstStageLeastBound: a search for fits within a unit or so of rounded measurements
+// most often ends with none, and on the maps of 500 points with a bound of 3 it cost more
+// than the second run saved.
+inline constexpr std::int64_t measuredFirstStageFifths = 2;
+inline constexpr std::int64_t measuredFirstStageLeastBound = 2;
 
 // Under an error bound, a full set whose matching has no solution is rematched to the sorted
 // lengths of the set that misses it least, up to this many rounds, before it is halved.

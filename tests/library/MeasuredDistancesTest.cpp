@@ -426,22 +426,46 @@ TEST(MeasuredDistances, TheCallbackStopsATolerantSearch) {
     EXPECT_EQ(cut.visitedNodes, stopped.visitedNodes);
 }
 
+// The search runs first with a part of the bound, then with all of it: the nodes it reports
+// never go back, and the last it reports are among those the result counts.
+TEST(MeasuredDistances, TheNodesReportedRiseThroughTheWholeSearch) {
+    Points values = distances(testing::randomPoints(9, 500, 1));
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] += (i * 7) % 17;  // 0 to 16 more
+    std::sort(values.begin(), values.end());
+    Options options = boundOptions(Bound{30}, 3);
+    std::vector<std::uint64_t> heard;
+    options.progress = [&](std::uint64_t nodes, std::uint64_t) {
+        heard.push_back(nodes);
+        return true;
+    };
+    const Result result = solve(values, options);
+    ASSERT_EQ(result.stoppedBy, StopReason::none);
+    ASSERT_GT(heard.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end())) << text(heard);
+    EXPECT_LE(heard.back(), result.visitedNodes);
+}
+
 // On a large set each level costs work that grows with the square of the points placed: the
 // listener is asked within it, not only every so many levels, so that a stop is heard within a
 // few levels of the descent rather than after the whole of it.
+// A bound of 5 is searched first with a part of it, then whole: the first search hears the
+// listener as early.
 TEST(MeasuredDistances, TheCallbackIsHeardEarlyOnALargeSet) {
     const std::uint32_t n = 200;
     const Points values = distances(testing::randomPoints(n, 1000000, 3));
-    Options options = boundOptions(Bound{2}, 5);
-    std::uint64_t calls = 0;
-    options.progress = [&](std::uint64_t, std::uint64_t) {
-        ++calls;
-        return false;
-    };
-    const Result stopped = solve(values, options);
-    EXPECT_EQ(stopped.stoppedBy, StopReason::callback);
-    EXPECT_EQ(calls, 1u);
-    EXPECT_LT(stopped.visitedNodes, n / 2);
+    for (const std::uint64_t tolerance : {std::uint64_t{2}, std::uint64_t{5}}) {
+        SCOPED_TRACE(tolerance);
+        Options options = boundOptions(Bound{tolerance}, 5);
+        std::uint64_t calls = 0;
+        options.progress = [&](std::uint64_t, std::uint64_t) {
+            ++calls;
+            return false;
+        };
+        const Result stopped = solve(values, options);
+        EXPECT_EQ(stopped.stoppedBy, StopReason::callback);
+        EXPECT_EQ(calls, 1u);
+        EXPECT_LT(stopped.visitedNodes, n / 2);
+    }
 }
 
 // ---- No bound -----------------------------------------------------------------------------
