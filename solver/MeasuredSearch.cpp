@@ -42,21 +42,23 @@
 // The set stored is the one whose largest deviation from its matched values is smallest,
 // halfway between the lowest and highest such where that rounds to one, and its mirror image;
 // a set within b(max) of one stored before is dropped, so every fit lies within 3 b(max) of a
-// stored set or of its mirror image. A full set whose every point lies within 3 b(max) of a
-// stored set is not searched further: every fit it holds is within 3 b(max) of that set
-// already. Without that, the many full sets a few units away from one found fit, each with a
-// slightly different matching, would each be settled in turn.
+// stored set or of its mirror image. A full set whose every point lies within the reach of a
+// stored set, 2 or 3 b(max) (below), is not searched further: every fit it holds is within 3
+// b(max) of that set already. Without that, the many full sets a few units away from one found
+// fit, each with a slightly different matching, would each be settled in turn.
 //
 // The search runs twice (searchMeasured()). The first run cuts every value's bound to a part
 // of it (tuning::measuredFirstStageFifths) and finds the sets that fit with little deviation:
 // these fit the whole bound too, and are stored. The second run, with the whole bound, is the
-// one whose completeness is argued above; it starts from the sets stored by the first, which
-// now stand for every fit within 3 b(max) of them. Were the second run alone, the set found
-// first in a region would stand for all the fits up to 3 b(max) around it, the true points
-// among them, however badly it fits itself; after the first run, the sets that stand for
-// most regions are ones that fit closely. It also leaves the second run far fewer regions to
-// search. The first run, to find its sets, leaves alone only full sets within 2 b(max) of
-// its own bound of a stored set.
+// one whose completeness is argued above; it starts from the sets the first stored. Where
+// there are some, fits are crowded, and every set stands for the fits up to 3 b(max) around
+// it: the second run then has far fewer regions to search, and the regions near the true
+// points are most often held by the close fits found first. Where the first run found none,
+// the first set the second run meets may fit badly and lie far from the true points, and
+// stands only for the fits within 2 b(max) of it, so that a fit nearer the true points beside
+// it is still searched and reported. (Letting such a set stand for 3 b(max) lost the true
+// points of 2 of 10 instances of 100 points within a limit of nodes.) The first run, to find
+// its sets, leaves alone only full sets within 2 b(max) of its own bound of a stored set.
 
 #include "solver/MeasuredSearch.hpp"
 
@@ -1157,8 +1159,8 @@ private:
     }
 
     // Whether every point's interval lies within the reach of the same point of one stored set,
-    // 3 b(max) in the run with the whole bound (2 b(max) in the first, see the head of this
-    // file): every fit this branch holds is then covered by that set. Leaves the points from left
+    // 2 or 3 b(max) (see the head of this file): every fit this branch holds is then covered
+    // by that set. Leaves the points from left
     // to right in byPosition_, with their bounds, and when false the stored sets whose reach meets
     // every interval of the branch at the end of meeting_, from meetingFrom_. A part of a branch
     // meets only sets that the branch meets, or that were stored since the branch looked: those
@@ -1475,9 +1477,10 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
                               const FitSearchSettings& fitSearch) {
     const Stage first{tuning::measuredFirstStageFifths, 2, 0, 0};
     MeasuredSearch narrow(distances, bound, first, solutions, random, limits, progress, fitSearch);
-    Stage last{5, 3, 0, 0};
+    Stage last{5, 2, 0, 0};
     if (narrow.largestBound() >= tuning::measuredFirstStageLeastBound &&
         narrow.largestBound() < narrow.wholeLargestBound()) {
+        const std::uint32_t storedBefore = solutions.size();
         const MeasuredResult result = narrow.run();
         if (result.cutByNodeLimit || result.stoppedOnRequest ||
             solutions.size() >= limits.maxsols) {
@@ -1485,6 +1488,7 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
         }
         last.nodesBefore = result.visitedNodes;
         last.stepsBefore = narrow.steps();
+        if (solutions.size() > storedBefore) last.reachBounds = 3;
     }
     MeasuredSearch whole(distances, bound, last, solutions, random, limits, progress, fitSearch);
     return whole.run();

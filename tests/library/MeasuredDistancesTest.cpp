@@ -260,7 +260,11 @@ TEST(MeasuredDistances, RandomProblemsAgainstTheBruteForce) {
     };
     const Shape shapes[] = {{2, 6, 40},  {3, 20, 80}, {4, 24, 80},
                             {5, 22, 50}, {6, 18, 30}, {7, 16, 20}};
-    const Bound bounds[] = {{0}, {1}, {2}, {3}, {0, 0.125}, {1, 0.125}, {0, 0.25}, {2, 0.25}};
+    // Bounds of 5 and 8 are searched first with two fifths of them, then whole.
+    // clang-format off
+    const Bound bounds[] = {{0}, {1}, {2}, {3}, {5}, {8},
+                            {0, 0.125}, {1, 0.125}, {0, 0.25}, {2, 0.25}};
+    // clang-format on
     std::mt19937_64 random(20240611);
     std::vector<Failure> failures;
     int refused = 0, empty = 0, fitted = 0;
