@@ -223,9 +223,6 @@ public:
         }
     }
 
-    // The largest bound of the values' windows in this run, and that of the whole bound.
-    Int largestBound() const noexcept { return largestBound_; }
-    Int wholeLargestBound() const noexcept { return wholeLargestBound_; }
     std::uint64_t steps() const noexcept { return steps_; }
 
     // The search runs in passes. A full set whose search for a fit (see settle()) outgrows its
@@ -1160,11 +1157,11 @@ private:
 
     // Whether every point's interval lies within the reach of the same point of one stored set,
     // 2 or 3 b(max) (see the head of this file): every fit this branch holds is then covered
-    // by that set. Leaves the points from left
-    // to right in byPosition_, with their bounds, and when false the stored sets whose reach meets
-    // every interval of the branch at the end of meeting_, from meetingFrom_. A part of a branch
-    // meets only sets that the branch meets, or that were stored since the branch looked: those
-    // alone are looked at (see Meeting). With hundreds of sets stored, most parts meet a few.
+    // by that set. Leaves the points from left to right in byPosition_, with their bounds, and
+    // when false the stored sets whose reach meets every interval of the branch at the end of
+    // meeting_, from meetingFrom_. A part of a branch meets only sets that the branch meets, or
+    // that were stored since the branch looked: those alone are looked at (see Meeting). With
+    // hundreds of sets stored, most parts meet a few.
     bool nearStored() {
         meetingFrom_ = meeting_.size();
         byPosition_.resize(n_);
@@ -1475,11 +1472,15 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
                               SolutionSet& solutions, RandomGenerator& random,
                               const SearchLimits& limits, Progress* progress,
                               const FitSearchSettings& fitSearch) {
-    const Stage first{tuning::measuredFirstStageFifths, 2, 0, 0};
-    MeasuredSearch narrow(distances, bound, first, solutions, random, limits, progress, fitSearch);
+    // b(d) rises with d, and so does the part of it: both are largest at the largest value.
+    const Int whole =
+        distances.empty() ? 0 : static_cast<Int>(bound.of(distances[distances.size() - 1]));
+    const Int part = whole * tuning::measuredFirstStageFifths / 5;
     Stage last{5, 2, 0, 0};
-    if (narrow.largestBound() >= tuning::measuredFirstStageLeastBound &&
-        narrow.largestBound() < narrow.wholeLargestBound()) {
+    if (part >= tuning::measuredFirstStageLeastBound && part < whole) {
+        // Gone before the second run starts: each holds a matrix of n^2 bounds.
+        MeasuredSearch narrow(distances, bound, {tuning::measuredFirstStageFifths, 2, 0, 0},
+                              solutions, random, limits, progress, fitSearch);
         const std::uint32_t storedBefore = solutions.size();
         const MeasuredResult result = narrow.run();
         if (result.cutByNodeLimit || result.stoppedOnRequest ||
@@ -1490,8 +1491,8 @@ MeasuredResult searchMeasured(const DistanceMultiset& distances, const ErrorBoun
         last.stepsBefore = narrow.steps();
         if (solutions.size() > storedBefore) last.reachBounds = 3;
     }
-    MeasuredSearch whole(distances, bound, last, solutions, random, limits, progress, fitSearch);
-    return whole.run();
+    MeasuredSearch search(distances, bound, last, solutions, random, limits, progress, fitSearch);
+    return search.run();
 }
 
 SolveResult solveMeasured(const DistanceMultiset& distances, const ErrorBound& bound,

@@ -89,11 +89,10 @@ inline constexpr std::int64_t measuredCellBounds = 8;
 
 // Under an error bound, the search runs first with every value's bound cut to this many
 // fifths of it, then with the whole bound: the sets the first run stores fit with little
-// deviation, and stand for the fits near them in the second.
-// The first run is left out where that part of b(max) is below
-// measuredFirstStageLeastBound: a search for fits within a unit or so of rounded measurements
-// most often ends with none, and on the maps of 500 points with a bound of 3 it cost more
-// than the second run saved.
+// deviation, and stand for the fits near them in the second. The first run is left out where
+// that part of b(max) is below measuredFirstStageLeastBound: a search for fits within a unit
+// or so of rounded measurements most often ends with none, and on the maps of 500 points with
+// a bound of 3 it cost more than the second run saved.
 inline constexpr std::int64_t measuredFirstStageFifths = 2;
 inline constexpr std::int64_t measuredFirstStageLeastBound = 2;
 
